@@ -1,0 +1,26 @@
+// The per-deliverable binding table: which host version each executable is
+// made for, its interface family, its class identifiers and the two member
+// positions of HostDocument that differ between the families.
+#pragma once
+
+#include <string>
+
+namespace vantrel {
+
+struct HostBuild {
+    const char* name;                 // "X4", "2017", ...
+    char family;                      // 'A' (X3..X6) or 'B' (X7, X8, 2017)
+    const char* appClassFirst;        // the application class
+    const char* appClassSecond;       // X7 and X8 only, else nullptr
+    const char* exportOptionsClass;
+    int exportPosition;               // HostDocument.Export
+    int probeObjectPosition;          // HostDocument.ProbeObject
+};
+
+// The seven deliverables, in the order X3, X4, X5, X6, X7, X8, 2017.
+extern const HostBuild kHostBuilds[7];
+
+// The build of the given name ("X4"); nullptr when there is none.
+const HostBuild* FindHostBuild(const std::string& name);
+
+}  // namespace vantrel
