@@ -1,11 +1,10 @@
-// Placeholder until this module is written: every procedure fails loudly.
-#include <stdexcept>
-
 #include "app/Procedures.h"
 
 namespace vantrel {
 
-void EidtLayerOnLoad() { throw std::logic_error("EidtLayerOnLoad: not built yet"); }
-void EidtLayerOnUnload() { throw std::logic_error("EidtLayerOnUnload: not built yet"); }
+// Hooks run at the end of the toolbar's load and at the start of its close;
+// this edition has nothing to do there.
+void EidtLayerOnLoad() {}
+void EidtLayerOnUnload() {}
 
 }  // namespace vantrel
