@@ -1,11 +1,98 @@
-// Placeholder until this module is written: every procedure fails loudly.
-#include <stdexcept>
+// Module Cutout: the plot-file export of the selection and the position line
+// that the cutter reads first, plus the small steps every output command
+// shares.
+#include "output/Cutout.h"
+
+#include <cmath>
+#include <cstdio>
 
 #include "app/Procedures.h"
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+#include "settings/ModuleIni.h"
 
 namespace vantrel {
 
-bool ExportPlt(const std::string&) { throw std::logic_error("ExportPlt: not built yet"); }
-void WriteDbCommand(const std::string&) { throw std::logic_error("WriteDbCommand: not built yet"); }
+namespace {
+constexpr int32_t kPltFilter = 1281;
+constexpr int32_t kRangeSelection = 2;
+}  // namespace
+
+std::string FloorText(double value) {
+    // Adding 0.0 turns a negative zero into zero, so that no "-0" is written.
+    const double whole = std::floor(value) + 0.0;
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", whole);
+    return text;
+}
+
+void ApplyDocumentPreambleStepwise(AppGetter app) {
+    HostRef<HostDocument> document;
+    SkipStep([&] { document = app()->ActiveDocument(); });
+    if (!document) return;
+    SkipStep([&] { document->SetPreambleRealA(0.0); });
+    SkipStep([&] { document->SetPreambleRealB(0.0); });
+    SkipStep([&] { document->SetPreambleCodeA(3); });
+    SkipStep([&] { document->SetPreambleCodeB(3); });
+}
+
+void WriteSelectionSizeStepwise(AppGetter app) {
+    double bottom = 0.0, top = 0.0, right = 0.0, left = 0.0;
+    SkipStep([&] { bottom = app()->SelectionRange()->Shapes()->All()->BottomY(); });
+    SkipStep([&] { top = app()->SelectionRange()->Shapes()->All()->TopY(); });
+    SkipStep([&] { right = app()->SelectionRange()->Shapes()->All()->RightX(); });
+    SkipStep([&] { left = app()->SelectionRange()->Shapes()->All()->LeftX(); });
+    SkipStep([&] { WriteIniString("ADVANCE", "LENGTH", FloorText((top - bottom) * kUnitsPerMm)); });
+    SkipStep([&] { WriteIniString("ADVANCE", "WIDTH", FloorText((right - left) * kUnitsPerMm)); });
+}
+
+void ResetOutputFlagsAfterOutput(AppGetter app) {
+    auto layers = app()->ActivePage()->Layers()->NewEnum();
+    while (HostRef<HostLayer> layer = layers->Next()) {
+        layer->SetOutputFlag(layer->Name() != "TraceLayer");
+    }
+}
+
+std::string SenderPath(const std::string& fileName) { return Sys().AppFolder() + "\\" + fileName; }
+
+bool SenderMissing(const std::string& fileName) {
+    bool present = false;
+    SkipStep([&] { present = Sys().FileExists(SenderPath(fileName)); });
+    return !present;
+}
+
+void StartSender(const std::string& fileName) {
+    Sys().StartProgram(SenderPath(fileName), "", ShowMode::NormalFocus);
+}
+
+std::string SingleJobPath() { return WorkFolder + "\\VantrelPro1.tmp"; }
+std::string MultiJobPath() { return WorkFolder + "\\" + "MS.plt"; }
+
+// Chains start from the first application class.
+bool ExportPlt(const std::string& path) {
+    ApplyDocumentPreamble(*FirstApp());
+    HostRef<HostExportOptions> options = FirstApp()->ExportOptions();
+    options->EnableOption(true);
+    HostRef<HostExportFilter> filter =
+        FirstApp()->ActiveDocument()->Export(path, kPltFilter, kRangeSelection, options.get(), nullptr);
+    filter->ScaleFactor(100.0);
+    filter->PlotterUnits(1016);
+    filter->CurveResolution(0.0001);
+    filter->RemoveHiddenLines(false);
+    filter->AutomaticWeld(false);
+    filter->Finish();
+    return true;
+}
+
+// Chains start from the first application class. Both edges are read before
+// the file is opened, so a failing host read leaves the file untouched.
+void WriteDbCommand(const std::string& path) {
+    ApplyDocumentPreamble(*FirstApp());
+    const double bottom = FirstApp()->SelectionRange()->Shapes()->All()->BottomY();
+    const double right = FirstApp()->SelectionRange()->Shapes()->All()->RightX();
+    const std::string line = "DB0,0," + FloorText(right * kUnitsPerMm) + "," +
+                             FloorText(bottom * kUnitsPerMm) + ";\r\n";
+    Sys().OverwriteStart(path, line);
+}
 
 }  // namespace vantrel
