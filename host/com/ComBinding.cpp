@@ -1,0 +1,613 @@
+// Each operation of host/Host.h is one call at its position in the function
+// table of the interface of the build's family. Positions are written at the
+// call; the two that differ between the families come from the build table.
+#include "host/com/ComBinding.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "host/HostSession.h"
+#include "host/com/ComIds.h"
+#include "host/com/ComSupport.h"
+
+namespace vantrel {
+
+namespace com {
+namespace {
+
+int32_t AsCode(HRESULT hr) { return static_cast<int32_t>(hr); }
+
+VARIANT_BOOL Flag(bool on) { return on ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// Common part of every bound object: the interface pointer, obtained by the
+// kind's identifier of the build's family, and the build.
+class Bound {
+public:
+    Bound(ComPtr<IUnknown> p, const HostBuild& build) : p_(std::move(p)), build_(build) {}
+    virtual ~Bound() = default;
+    IUnknown* Raw() const { return p_.Get(); }
+
+protected:
+    // Calls the member at `position` of the interface's function table.
+    template <class... Args>
+    void Call(int position, const char* name, Args... args) const {
+        using Member = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
+        void** table = *reinterpret_cast<void***>(p_.Get());
+        const Member member = reinterpret_cast<Member>(table[position]);
+        Check(member(p_.Get(), args...), name);
+    }
+
+    // A property read or a call whose result is a plain value in the last
+    // out-parameter.
+    template <class R, class... Args>
+    R Value(int position, const char* name, Args... args) const {
+        R result{};
+        Call(position, name, args..., &result);
+        return result;
+    }
+
+    std::string Text(int position, const char* name) const {
+        Bstr result;
+        Call(position, name, result.Put());
+        return result.Utf8();
+    }
+
+    // A result typed as the host interface of its kind.
+    template <class... Args>
+    ComPtr<IUnknown> Typed(int position, const char* name, Args... args) const {
+        ComPtr<IUnknown> result;
+        Call(position, name, args..., result.Put());
+        if (!result) throw HostError(AsCode(E_POINTER), name);
+        return result;
+    }
+
+    // A result returned as a plain object and taken as `kind`.
+    template <class... Args>
+    ComPtr<IUnknown> TakenAs(Kind kind, int position, const char* name, Args... args) const {
+        return Typed(position, name, args...).Query(Iid(kind), name);
+    }
+
+    // A call whose object result is dropped at once.
+    template <class... Args>
+    void Dropped(int position, const char* name, Args... args) const {
+        ComPtr<IUnknown> result;
+        Call(position, name, args..., result.Put());
+    }
+
+    template <class W>
+    std::shared_ptr<W> Wrap(ComPtr<IUnknown> p) const {
+        return std::make_shared<W>(std::move(p), build_);
+    }
+
+    const IID& Iid(Kind kind) const { return KindIid(kind, build_.family); }
+
+    // The collection's standard enumerator (DISPID_NEWENUM).
+    ComPtr<IEnumVARIANT> Enumerate(const char* name) const;
+    // Puts a named property through the dispatch interface.
+    void PutNamed(const char* property, const char* name, VARIANT value) const;
+
+    const HostBuild& build() const { return build_; }
+
+private:
+    ComPtr<IUnknown> p_;
+    const HostBuild& build_;
+};
+
+// The interface pointer behind a host object handed in as an argument;
+// null for an empty reference.
+IUnknown* RawOf(const void* object, const Bound* bound) {
+    if (!object) return nullptr;
+    if (!bound) throw std::logic_error("a host object of another binding was passed to COM");
+    return bound->Raw();
+}
+template <class T>
+IUnknown* RawOf(T* object) {
+    return RawOf(object, dynamic_cast<const Bound*>(object));
+}
+
+ComPtr<IEnumVARIANT> Bound::Enumerate(const char* name) const {
+    ComPtr<IUnknown> d = p_.Query(IID_IDispatch, name);
+    auto* dispatch = static_cast<IDispatch*>(d.Get());
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    Variant result;
+    Check(dispatch->Invoke(DISPID_NEWENUM, IID_NULL, LOCALE_USER_DEFAULT,
+                           DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, result.Put(), nullptr,
+                           nullptr),
+          name);
+    IUnknown* unknown = nullptr;
+    if (result.Get().vt == VT_UNKNOWN) unknown = result.Get().punkVal;
+    else if (result.Get().vt == VT_DISPATCH) unknown = result.Get().pdispVal;
+    if (!unknown) throw HostError(AsCode(DISP_E_TYPEMISMATCH), name);
+    ComPtr<IEnumVARIANT> e;
+    Check(unknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(e.Put())), name);
+    return e;
+}
+
+void Bound::PutNamed(const char* property, const char* name, VARIANT value) const {
+    ComPtr<IUnknown> d = p_.Query(IID_IDispatch, name);
+    auto* dispatch = static_cast<IDispatch*>(d.Get());
+    std::wstring wide = Utf8ToWide(property);
+    LPOLESTR names[1] = {wide.data()};
+    DISPID id = DISPID_UNKNOWN;
+    Check(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), name);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&value, &named, 1, 1};
+    Check(dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params,
+                           nullptr, nullptr, nullptr),
+          name);
+}
+
+// One by-value VARIANT for an Item look-up: a BSTR name or a VT_I2 position.
+class ItemKey {
+public:
+    explicit ItemKey(const HostItemKey& key) {
+        if (const auto* name = std::get_if<std::string>(&key)) {
+            Bstr text(*name);
+            v_.Put()->vt = VT_BSTR;
+            v_.Get().bstrVal = text.Detach();
+        } else {
+            v_.Put()->vt = VT_I2;
+            v_.Get().iVal = std::get<int16_t>(key);
+        }
+    }
+    VARIANT Get() { return v_.Get(); }  // a shallow copy; ownership stays here
+
+private:
+    Variant v_;
+};
+
+template <class T, class W>
+class ComEnum : public HostEnum<T> {
+public:
+    ComEnum(ComPtr<IEnumVARIANT> e, const HostBuild& build, Kind kind)
+        : e_(std::move(e)), build_(build), kind_(kind) {}
+    HostRef<T> Next() override {
+        Variant element;
+        ULONG fetched = 0;
+        const HRESULT hr = e_->Next(1, element.Put(), &fetched);
+        Check(hr, name_);
+        if (hr == S_FALSE || fetched == 0) return nullptr;
+        IUnknown* unknown = nullptr;
+        if (element.Get().vt == VT_DISPATCH) unknown = element.Get().pdispVal;
+        else if (element.Get().vt == VT_UNKNOWN) unknown = element.Get().punkVal;
+        if (!unknown) throw HostError(AsCode(DISP_E_TYPEMISMATCH), name_);
+        ComPtr<IUnknown> typed;
+        Check(unknown->QueryInterface(KindIid(kind_, build_.family),
+                                      reinterpret_cast<void**>(typed.Put())),
+              name_);
+        return std::make_shared<W>(std::move(typed), build_);
+    }
+
+private:
+    ComPtr<IEnumVARIANT> e_;
+    const HostBuild& build_;
+    Kind kind_;
+    static constexpr const char* name_ = "IEnumVARIANT.Next";
+};
+
+class ComDocument;
+class ComPage;
+class ComLayers;
+class ComLayer;
+class ComShapes;
+class ComShapeRange;
+class ComShape;
+class ComExportOptions;
+class ComExportFilter;
+class ComColor;
+class ComFill;
+class ComOutline;
+class ComBitmap;
+class ComTrace;
+class ComCurve;
+class ComSubPath;
+
+class ComApplication : public HostApplication, public Bound {
+public:
+    using Bound::Bound;
+    HostRef<HostDocument> ActiveDocument() override;
+    HostRef<HostPage> ActivePage() override;
+    HostRef<HostShapeRange> SelectionRange() override;
+    HostRef<HostShape> ActiveShape() override;
+    HostRef<HostExportOptions> ExportOptions() override;
+    HostRef<HostLayer> ActiveLayer() override;
+    HostRef<HostShape> SelectionShape() override;
+    HostRef<HostColor> CreateColor(int32_t c1, int32_t c2, int32_t c3, int32_t c4) override;
+    HostRef<HostCurve> CreateCurve(HostDocument* document) override;
+};
+
+class ComDocument : public HostDocument, public Bound {
+public:
+    using Bound::Bound;
+    void SetPreambleRealA(double value) override {
+        Call(29, "HostDocument.SetPreambleRealA", value);
+    }
+    void SetPreambleRealB(double value) override {
+        Call(31, "HostDocument.SetPreambleRealB", value);
+    }
+    void SetPreambleCodeA(int32_t value) override {
+        Call(14, "HostDocument.SetPreambleCodeA", static_cast<LONG>(value));
+    }
+    void SetPreambleCodeB(int32_t value) override {
+        Call(27, "HostDocument.SetPreambleCodeB", static_cast<LONG>(value));
+    }
+    HostRef<HostExportFilter> Export(const std::string& path, int32_t filter, int32_t rangeCode,
+                                     HostExportOptions* options,
+                                     HostExportAuxOptions* aux) override;
+    void SelectShapes(HostShape* shape) override;
+    void ProbeObject() override { Dropped(build().probeObjectPosition, "HostDocument.ProbeObject"); }
+};
+
+class ComPage : public HostPage, public Bound {
+public:
+    using Bound::Bound;
+    HostRef<HostLayers> Layers() override;
+    HostRef<HostShapes> Shapes() override;
+    HostRef<HostLayer> CreateLayer(const std::string& name) override;
+};
+
+class ComLayers : public HostLayers, public Bound {
+public:
+    using Bound::Bound;
+    HostRef<HostLayer> Item(const HostItemKey& key) override;
+    std::unique_ptr<HostEnum<HostLayer>> NewEnum() override;
+};
+
+class ComLayer : public HostLayer, public Bound {
+public:
+    using Bound::Bound;
+    std::string Name() override { return Text(9, "HostLayer.Name"); }
+    HostRef<HostShapes> Shapes() override;
+    void SetOutputFlag(bool on) override { Call(16, "HostLayer.SetOutputFlag", Flag(on)); }
+    void Activate() override { Call(12, "HostLayer.Activate"); }
+    void Delete() override { Call(25, "HostLayer.Delete"); }
+    HostRef<HostShape> CreateCurveShape(HostCurve* curve) override;
+    void Paste() override { Dropped(40, "HostLayer.Paste"); }
+    void CreateTestShape(double a, double b, double c, double d, double e, double f,
+                         int32_t g) override {
+        Dropped(43, "HostLayer.CreateTestShape", a, b, c, d, e, f, static_cast<LONG>(g));
+    }
+};
+
+class ComShapes : public HostShapes, public Bound {
+public:
+    using Bound::Bound;
+    HostRef<HostShape> Item(const HostItemKey& key) override;
+    int32_t Count() override { return Value<LONG>(11, "HostShapes.Count"); }
+    HostRef<HostShapeRange> All() override;
+    std::unique_ptr<HostEnum<HostShape>> NewEnum() override;
+};
+
+class ComShapeRange : public HostShapeRange, public Bound {
+public:
+    using Bound::Bound;
+    int32_t Count() override { return Value<LONG>(11, "HostShapeRange.Count"); }
+    HostRef<HostShapes> Shapes() override;
+    double LeftX() override { return Value<double>(124, "HostShapeRange.LeftX"); }
+    double RightX() override { return Value<double>(125, "HostShapeRange.RightX"); }
+    double TopY() override { return Value<double>(126, "HostShapeRange.TopY"); }
+    double BottomY() override { return Value<double>(127, "HostShapeRange.BottomY"); }
+    void Copy() override { Call(18, "HostShapeRange.Copy"); }
+    void Delete() override { Call(20, "HostShapeRange.Delete"); }
+    void PrepareTrace() override { Call(28, "HostShapeRange.PrepareTrace"); }
+    void MarkAction() override { Dropped(59, "HostShapeRange.MarkAction"); }
+    void AfterPasteAction() override { Call(61, "HostShapeRange.AfterPasteAction"); }
+    void ApplyColor(HostColor* color) override {
+        Call(62, "HostShapeRange.ApplyColor", RawOf(color));
+    }
+    void SetOutline(double width, HostOutlineArgA* a, HostColor* color, HostOutlineArgB* b1,
+                    HostOutlineArgB* b2, int32_t v6, int32_t v7, int32_t v8, int32_t v9,
+                    double v10, int32_t v11, double v12, int32_t v13, int32_t v14, int32_t v15,
+                    int32_t v16) override {
+        // The three argument types are only ever empty references here.
+        if (a || b1 || b2) throw std::logic_error("HostShapeRange.SetOutline takes empty references");
+        IUnknown* none = nullptr;
+        Call(68, "HostShapeRange.SetOutline", width, none, RawOf(color), none, none,
+             static_cast<LONG>(v6), static_cast<LONG>(v7), static_cast<LONG>(v8),
+             static_cast<LONG>(v9), v10, static_cast<LONG>(v11), v12, static_cast<LONG>(v13),
+             static_cast<LONG>(v14), static_cast<LONG>(v15), static_cast<LONG>(v16));
+    }
+    void AfterCleanupAction() override { Call(69, "HostShapeRange.AfterCleanupAction"); }
+    std::unique_ptr<HostEnum<HostShape>> NewEnum() override;
+};
+
+class ComShape : public HostShape, public Bound {
+public:
+    using Bound::Bound;
+    std::string Name() override { return Text(11, "HostShape.Name"); }
+    HostRef<HostLayer> Layer() override;
+    double LeftX() override { return Value<double>(183, "HostShape.LeftX"); }
+    double RightX() override { return Value<double>(184, "HostShape.RightX"); }
+    double TopY() override { return Value<double>(185, "HostShape.TopY"); }
+    double BottomY() override { return Value<double>(186, "HostShape.BottomY"); }
+    void SetName(const std::string& name) override {
+        Bstr text(name);
+        Call(12, "HostShape.SetName", text.Get());
+    }
+    HostRef<HostBitmap> Bitmap() override;
+    int32_t Kind() override { return Value<LONG>(27, "HostShape.Kind"); }
+    HostRef<HostOutline> Outline() override;
+    HostRef<HostFill> Fill() override;
+    void Delete() override { Call(31, "HostShape.Delete"); }
+    void MoveBy(double dx, double dy) override { Call(34, "HostShape.MoveBy", dx, dy); }
+    void Copy() override { Call(46, "HostShape.Copy"); }
+    void BeforePasteAction() override { Call(62, "HostShape.BeforePasteAction"); }
+    void GetPosition(double& x, double& y) override {
+        double px = 0, py = 0;
+        Call(68, "HostShape.GetPosition", &px, &py);
+        x = px;
+        y = py;
+    }
+    void GetSize(double& width, double& height) override {
+        double w = 0, h = 0;
+        Call(69, "HostShape.GetSize", &w, &h);
+        width = w;
+        height = h;
+    }
+    HostRef<HostShape> Combine() override {
+        return Wrap<ComShape>(TakenAs(com::Kind::Shape, 72, "HostShape.Combine"));
+    }
+    bool Selected() override { return Value<VARIANT_BOOL>(89, "HostShape.Selected") != VARIANT_FALSE; }
+    void SetSelected(bool selected) override { Call(90, "HostShape.SetSelected", Flag(selected)); }
+    void Select() override { Call(123, "HostShape.Select"); }
+    HostRef<HostShapeRange> AsRange() override {
+        return Wrap<ComShapeRange>(TakenAs(com::Kind::ShapeRange, 131, "HostShape.AsRange"));
+    }
+};
+
+class ComExportOptions : public HostExportOptions, public Bound {
+public:
+    using Bound::Bound;
+    void EnableOption(bool on) override { Call(25, "HostExportOptions.EnableOption", Flag(on)); }
+};
+
+class ComExportFilter : public HostExportFilter, public Bound {
+public:
+    using Bound::Bound;
+    void ScaleFactor(double value) override {
+        VARIANT v;
+        v.vt = VT_R8;
+        v.dblVal = value;
+        PutNamed("ScaleFactor", "HostExportFilter.ScaleFactor", v);
+    }
+    void PlotterUnits(int16_t value) override {
+        VARIANT v;
+        v.vt = VT_I2;
+        v.iVal = value;
+        PutNamed("PlotterUnits", "HostExportFilter.PlotterUnits", v);
+    }
+    void CurveResolution(double value) override {
+        VARIANT v;
+        v.vt = VT_R8;
+        v.dblVal = value;
+        PutNamed("CurveResolution", "HostExportFilter.CurveResolution", v);
+    }
+    void RemoveHiddenLines(bool value) override {
+        VARIANT v;
+        v.vt = VT_BOOL;
+        v.boolVal = Flag(value);
+        PutNamed("RemoveHiddenLines", "HostExportFilter.RemoveHiddenLines", v);
+    }
+    void AutomaticWeld(bool value) override {
+        VARIANT v;
+        v.vt = VT_BOOL;
+        v.boolVal = Flag(value);
+        PutNamed("AutomaticWeld", "HostExportFilter.AutomaticWeld", v);
+    }
+    void Finish() override { Call(8, "HostExportFilter.Finish"); }
+};
+
+class ComColor : public HostColor, public Bound {
+public:
+    using Bound::Bound;
+    std::string Name(int32_t index) override {
+        Bstr result;
+        Call(64, "HostColor.Name", static_cast<LONG>(index), result.Put());
+        return result.Utf8();
+    }
+};
+
+class ComFill : public HostFill, public Bound {
+public:
+    using Bound::Bound;
+    HostRef<HostColor> Color() override { return Wrap<ComColor>(Typed(8, "HostFill.Color")); }
+};
+
+class ComOutline : public HostOutline, public Bound {
+public:
+    using Bound::Bound;
+    void SetWidth(double value) override { Call(8, "HostOutline.SetWidth", value); }
+};
+
+class ComTrace : public HostTrace, public Bound {
+public:
+    using Bound::Bound;
+    void Finish() override { Dropped(31, "HostTrace.Finish"); }
+};
+
+class ComBitmap : public HostBitmap, public Bound {
+public:
+    using Bound::Bound;
+    HostRef<HostTrace> Trace(int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5,
+                             int32_t s6, int32_t s7, int32_t s8, int32_t s9) override {
+        return Wrap<ComTrace>(TakenAs(com::Kind::Trace, 39, "HostBitmap.Trace",
+                                      static_cast<LONG>(s1), static_cast<LONG>(s2),
+                                      static_cast<LONG>(s3), static_cast<LONG>(s4),
+                                      static_cast<LONG>(s5), static_cast<LONG>(s6),
+                                      static_cast<LONG>(s7), static_cast<LONG>(s8),
+                                      static_cast<LONG>(s9)));
+    }
+};
+
+class ComSubPath : public HostSubPath, public Bound {
+public:
+    using Bound::Bound;
+    void AppendLine(double x, double y, int32_t type) override {
+        Dropped(29, "HostSubPath.AppendLine", x, y, static_cast<LONG>(type));
+    }
+};
+
+class ComCurve : public HostCurve, public Bound {
+public:
+    using Bound::Bound;
+    HostRef<HostSubPath> CreateSubPath(double x, double y) override {
+        return Wrap<ComSubPath>(Typed(14, "HostCurve.CreateSubPath", x, y));
+    }
+};
+
+// --- HostApplication ---------------------------------------------------
+
+HostRef<HostDocument> ComApplication::ActiveDocument() {
+    return Wrap<ComDocument>(Typed(12, "HostApplication.ActiveDocument"));
+}
+HostRef<HostPage> ComApplication::ActivePage() {
+    return Wrap<ComPage>(Typed(13, "HostApplication.ActivePage"));
+}
+HostRef<HostShapeRange> ComApplication::SelectionRange() {
+    return Wrap<ComShapeRange>(Typed(48, "HostApplication.SelectionRange"));
+}
+HostRef<HostShape> ComApplication::ActiveShape() {
+    return Wrap<ComShape>(Typed(51, "HostApplication.ActiveShape"));
+}
+HostRef<HostExportOptions> ComApplication::ExportOptions() {
+    return Wrap<ComExportOptions>(
+        TakenAs(com::Kind::ExportOptions, 79, "HostApplication.ExportOptions"));
+}
+HostRef<HostLayer> ComApplication::ActiveLayer() {
+    return Wrap<ComLayer>(Typed(44, "HostApplication.ActiveLayer"));
+}
+HostRef<HostShape> ComApplication::SelectionShape() {
+    return Wrap<ComShape>(Typed(45, "HostApplication.SelectionShape"));
+}
+HostRef<HostColor> ComApplication::CreateColor(int32_t c1, int32_t c2, int32_t c3, int32_t c4) {
+    return Wrap<ComColor>(Typed(59, "HostApplication.CreateColor", static_cast<LONG>(c1),
+                                static_cast<LONG>(c2), static_cast<LONG>(c3),
+                                static_cast<LONG>(c4)));
+}
+HostRef<HostCurve> ComApplication::CreateCurve(HostDocument* document) {
+    return Wrap<ComCurve>(Typed(86, "HostApplication.CreateCurve", RawOf(document)));
+}
+
+// --- HostDocument ------------------------------------------------------
+
+HostRef<HostExportFilter> ComDocument::Export(const std::string& path, int32_t filter,
+                                              int32_t rangeCode, HostExportOptions* options,
+                                              HostExportAuxOptions* aux) {
+    if (aux) throw std::logic_error("HostDocument.Export takes an empty HostExportAuxOptions");
+    Bstr file(path);
+    IUnknown* none = nullptr;
+    return Wrap<ComExportFilter>(TakenAs(com::Kind::ExportFilter, build().exportPosition,
+                                         "HostDocument.Export", file.Get(),
+                                         static_cast<LONG>(filter), static_cast<LONG>(rangeCode),
+                                         RawOf(options), none));
+}
+
+void ComDocument::SelectShapes(HostShape* shape) {
+    const char* name = "HostDocument.SelectShapes";
+    SafeArray shapes(SafeArrayCreateVector(VT_VARIANT, 0, 1));
+    if (!shapes.Get()) throw HostError(AsCode(E_OUTOFMEMORY), name);
+    Variant element;
+    if (IUnknown* raw = RawOf(shape)) {
+        // The element holds the shape's dispatch interface when it has one.
+        ComPtr<IUnknown> held;
+        if (SUCCEEDED(raw->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(held.Put())))) {
+            element.Put()->vt = VT_DISPATCH;
+            element.Get().pdispVal = static_cast<IDispatch*>(held.Detach());
+        } else {
+            element.Put()->vt = VT_UNKNOWN;
+            element.Get().punkVal = ComPtr<IUnknown>::Share(raw).Detach();
+        }
+    }
+    LONG index = 0;
+    Check(SafeArrayPutElement(shapes.Get(), &index, &element.Get()), name);
+    Call(98, name, shapes.Address());
+}
+
+// --- HostPage, HostLayers, HostLayer --------------------------------------
+
+HostRef<HostLayers> ComPage::Layers() { return Wrap<ComLayers>(Typed(11, "HostPage.Layers")); }
+HostRef<HostShapes> ComPage::Shapes() { return Wrap<ComShapes>(Typed(12, "HostPage.Shapes")); }
+HostRef<HostLayer> ComPage::CreateLayer(const std::string& name) {
+    Bstr text(name);
+    return Wrap<ComLayer>(Typed(28, "HostPage.CreateLayer", text.Get()));
+}
+
+HostRef<HostLayer> ComLayers::Item(const HostItemKey& key) {
+    ItemKey k(key);
+    return Wrap<ComLayer>(Typed(9, "HostLayers.Item", k.Get()));
+}
+std::unique_ptr<HostEnum<HostLayer>> ComLayers::NewEnum() {
+    const char* name = "HostLayers._NewEnum";
+    return std::make_unique<ComEnum<HostLayer, ComLayer>>(Enumerate(name), build(), com::Kind::Layer);
+}
+
+HostRef<HostShapes> ComLayer::Shapes() { return Wrap<ComShapes>(Typed(11, "HostLayer.Shapes")); }
+HostRef<HostShape> ComLayer::CreateCurveShape(HostCurve* curve) {
+    return Wrap<ComShape>(Typed(39, "HostLayer.CreateCurveShape", RawOf(curve)));
+}
+
+// --- HostShapes, HostShapeRange, HostShape ---------------------------------
+
+HostRef<HostShape> ComShapes::Item(const HostItemKey& key) {
+    ItemKey k(key);
+    return Wrap<ComShape>(Typed(9, "HostShapes.Item", k.Get()));
+}
+HostRef<HostShapeRange> ComShapes::All() {
+    return Wrap<ComShapeRange>(Typed(13, "HostShapes.All"));
+}
+std::unique_ptr<HostEnum<HostShape>> ComShapes::NewEnum() {
+    const char* name = "HostShapes._NewEnum";
+    return std::make_unique<ComEnum<HostShape, ComShape>>(Enumerate(name), build(), com::Kind::Shape);
+}
+
+HostRef<HostShapes> ComShapeRange::Shapes() {
+    return Wrap<ComShapes>(Typed(128, "HostShapeRange.Shapes"));
+}
+std::unique_ptr<HostEnum<HostShape>> ComShapeRange::NewEnum() {
+    const char* name = "HostShapeRange._NewEnum";
+    return std::make_unique<ComEnum<HostShape, ComShape>>(Enumerate(name), build(), com::Kind::Shape);
+}
+
+HostRef<HostLayer> ComShape::Layer() { return Wrap<ComLayer>(Typed(56, "HostShape.Layer")); }
+HostRef<HostBitmap> ComShape::Bitmap() { return Wrap<ComBitmap>(Typed(26, "HostShape.Bitmap")); }
+HostRef<HostOutline> ComShape::Outline() {
+    return Wrap<ComOutline>(Typed(28, "HostShape.Outline"));
+}
+HostRef<HostFill> ComShape::Fill() { return Wrap<ComFill>(Typed(29, "HostShape.Fill")); }
+
+// --- Creation ----------------------------------------------------------
+
+ComPtr<IUnknown> Create(const char* classId, Kind kind, const HostBuild& build) {
+    const CLSID clsid = ParseGuid(classId);
+    ComPtr<IUnknown> object;
+    Check(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, KindIid(kind, build.family),
+                           reinterpret_cast<void**>(object.Put())),
+          "CoCreateInstance");
+    return object;
+}
+
+}  // namespace
+}  // namespace com
+
+void InstallComBinding(const HostBuild& build) {
+    SetHostBinding(build, [&build](AppClass cls) -> HostRef<HostApplication> {
+        const char* classId = cls == AppClass::Second && build.appClassSecond
+                                  ? build.appClassSecond
+                                  : build.appClassFirst;
+        return std::make_shared<com::ComApplication>(
+            com::Create(classId, com::Kind::Application, build), build);
+    });
+    SetExportOptionsFactory([&build]() -> HostRef<HostExportOptions> {
+        return std::make_shared<com::ComExportOptions>(
+            com::Create(build.exportOptionsClass, com::Kind::ExportOptions, build), build);
+    });
+}
+
+ComApartment::ComApartment() {
+    const HRESULT hr = CoInitialize(nullptr);
+    if (FAILED(hr)) throw HostError(static_cast<int32_t>(hr), "CoInitialize");
+}
+
+ComApartment::~ComApartment() { CoUninitialize(); }
+
+}  // namespace vantrel
