@@ -1,0 +1,58 @@
+// A temporary folder standing for drive C, the native platform over it and
+// the recording toolbar view, installed for one test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/Procedures.h"
+#include "app/ToolbarView.h"
+#include "platform/native/NativePlatform.h"
+#include "platform/native/RecordingToolbarView.h"
+#include "settings/ModuleIni.h"
+
+namespace vantrel::testing {
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vantrel-app-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ + "/C");
+        WorkFolder.clear();
+        IniFile.clear();
+        LangId = 0;
+        SetToolbarView(&view_);
+    }
+    void TearDown() override {
+        SetPlatform(nullptr);
+        SetToolbarView(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    // Installs a platform whose temporary path and program folder are given.
+    NativePlatform& UsePlatform(const std::string& tempPath,
+                                const std::string& appFolder = "C:\\Vantrel") {
+        platform_ = std::make_unique<NativePlatform>(root_, tempPath, appFolder);
+        SetPlatform(platform_.get());
+        return *platform_;
+    }
+    // The host path of a path below the drive root ("Temp/x" is C:\Temp\x).
+    std::string OnC(const std::string& relative) const { return root_ + "/C/" + relative; }
+    void Touch(const std::string& hostPath, const std::string& bytes = "x") {
+        std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path());
+        std::ofstream(hostPath, std::ios::binary) << bytes;
+    }
+
+    std::string root_;
+    std::unique_ptr<NativePlatform> platform_;
+    RecordingToolbarView view_;
+};
+
+}  // namespace vantrel::testing
