@@ -364,35 +364,31 @@ public:
 class ComExportFilter : public HostExportFilter, public Bound {
 public:
     using Bound::Bound;
-    void ScaleFactor(double value) override {
+    template <class Fill>
+    void Put(const char* property, const char* name, VARTYPE type, Fill fill) const {
         VARIANT v;
-        v.vt = VT_R8;
-        v.dblVal = value;
-        PutNamed("ScaleFactor", "HostExportFilter.ScaleFactor", v);
+        VariantInit(&v);
+        v.vt = type;
+        fill(v);
+        PutNamed(property, name, v);
+    }
+    void ScaleFactor(double value) override {
+        Put("ScaleFactor", "HostExportFilter.ScaleFactor", VT_R8, [&](VARIANT& v) { v.dblVal = value; });
     }
     void PlotterUnits(int16_t value) override {
-        VARIANT v;
-        v.vt = VT_I2;
-        v.iVal = value;
-        PutNamed("PlotterUnits", "HostExportFilter.PlotterUnits", v);
+        Put("PlotterUnits", "HostExportFilter.PlotterUnits", VT_I2, [&](VARIANT& v) { v.iVal = value; });
     }
     void CurveResolution(double value) override {
-        VARIANT v;
-        v.vt = VT_R8;
-        v.dblVal = value;
-        PutNamed("CurveResolution", "HostExportFilter.CurveResolution", v);
+        Put("CurveResolution", "HostExportFilter.CurveResolution", VT_R8,
+            [&](VARIANT& v) { v.dblVal = value; });
     }
     void RemoveHiddenLines(bool value) override {
-        VARIANT v;
-        v.vt = VT_BOOL;
-        v.boolVal = Flag(value);
-        PutNamed("RemoveHiddenLines", "HostExportFilter.RemoveHiddenLines", v);
+        Put("RemoveHiddenLines", "HostExportFilter.RemoveHiddenLines", VT_BOOL,
+            [&](VARIANT& v) { v.boolVal = Flag(value); });
     }
     void AutomaticWeld(bool value) override {
-        VARIANT v;
-        v.vt = VT_BOOL;
-        v.boolVal = Flag(value);
-        PutNamed("AutomaticWeld", "HostExportFilter.AutomaticWeld", v);
+        Put("AutomaticWeld", "HostExportFilter.AutomaticWeld", VT_BOOL,
+            [&](VARIANT& v) { v.boolVal = Flag(value); });
     }
     void Finish() override { Call(8, "HostExportFilter.Finish"); }
 };

@@ -1,0 +1,100 @@
+#!/bin/bash
+# The proof that the COM binding calls what it should: for each of the seven
+# builds, one scenario (tools/host-proof/Scenario.cpp) runs natively against
+# the stand-in host and, through the real COM binding, as host-proof.exe under
+# Wine against the stand-in COM server registered under that build's classes.
+# The two operation logs, the two transcripts of values read back and the
+# exported files must be identical; the interfaces asked for must be the
+# build's family; in X7 and X8 the second class must be created by the full
+# run and never by a run that uses only the first class.
+#
+# Builds (when missing): host-proof.exe and standin-server.dll in
+# $VANTREL_WIN64_BUILD (default build/win64), host-proof-native in
+# $VANTREL_NATIVE_BUILD (default build/native). Prefix "h2", display :12.
+set -u
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+win64=${VANTREL_WIN64_BUILD:-$repo/build/win64}
+native=${VANTREL_NATIVE_BUILD:-$repo/build/native}
+doc=$repo/tools/host-proof/proof-doc.json
+
+build_if_missing() {  # DIR PRESET TARGET FILE
+    [ -f "$1/$4" ] && return 0
+    [ -f "$1/build.ninja" ] || cmake --preset "$2" -B "$1" >/dev/null || return 1
+    cmake --build "$1" --target "$3" >/dev/null
+}
+build_if_missing "$win64" win64 host-proof tools/host-proof/host-proof.exe &&
+build_if_missing "$win64" win64 standin-server tools/standin-server/standin-server.dll &&
+build_if_missing "$native" native host-proof-native tools/host-proof/host-proof-native || {
+    echo "host-proof: FAIL: could not build the proof programs" >&2
+    exit 1
+}
+exe=$win64/tools/host-proof/host-proof.exe
+dll=$win64/tools/standin-server/standin-server.dll
+runner=$native/tools/host-proof/host-proof-native
+
+. "$repo/tests/wine/wine-env.sh"
+wine_env_start h2 12 || exit 1
+trap wine_env_stop EXIT
+
+work=$(mktemp -d /tmp/host-proof.XXXXXX)
+"$repo/tools/standin-server/make-standin-reg.sh" "$dll" "$work/standin.reg" &&
+    wine_regedit "$work/standin.reg" || { echo "host-proof: FAIL: registration" >&2; exit 1; }
+wintemp="$WINEPREFIX/drive_c/Temp"
+
+failures=0
+fail() { echo "  FAIL: $*"; failures=$((failures + 1)); }
+
+# The build's family letter, from host/HostBuilds.cpp.
+family_of() { grep "{\"$1\"," "$repo/host/HostBuilds.cpp" | sed "s/.*\"$1\", '\\(.\\)'.*/\\1/"; }
+
+# run NAME DIR [--first-only]: both runs of the scenario; compares them.
+run() {
+    local b=$1 dir=$2 mode=${3:-}
+    mkdir -p "$dir/root/C/Temp" "$wintemp"
+    rm -f "$wintemp"/proof-*.plt
+    "$runner" --doc "$doc" --root "$dir/root" --build "$b" --log "$dir/native.log" \
+        --transcript "$dir/native.txt" $mode || { fail "$b native run"; return 1; }
+    VANTREL_STANDIN_DOC=$(wine_winpath "$doc") \
+    VANTREL_STANDIN_LOG=$(wine_winpath "$dir/wine.log") \
+    VANTREL_STANDIN_FAMILIES=$(wine_winpath "$dir/families") \
+        wine "$exe" "$b" "$(wine_winpath "$dir/wine.txt")" $mode </dev/null >"$dir/wine.out" 2>&1 ||
+        { fail "$b Wine run: $(cat "$dir/wine.out")"; return 1; }
+    cmp -s "$dir/native.log" "$dir/wine.log" ||
+        fail "$b$mode operation logs differ: diff $dir/native.log $dir/wine.log"
+    cmp -s "$dir/native.txt" "$dir/wine.txt" ||
+        fail "$b$mode transcripts differ: diff $dir/native.txt $dir/wine.txt"
+    for f in proof-selection.plt proof-shape.plt; do
+        cmp -s "$dir/root/C/Temp/$f" "$wintemp/$f" || fail "$b$mode exported $f differs"
+    done
+    local fam
+    fam=$(family_of "$b")
+    [ "$(cat "$dir/families" 2>/dev/null)" = "$fam" ] ||
+        fail "$b$mode asked for interfaces of family '$(cat "$dir/families" 2>/dev/null)', not $fam"
+}
+
+for b in X3 X4 X5 X6 X7 X8 2017; do
+    dir=$work/$b
+    run "$b" "$dir" || continue
+    entries=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$dir/wine.log")
+    first=$(grep -A2 "{\"$b\"," "$repo/host/HostBuilds.cpp" | grep -o '{[0-9A-F-]\{36\}}' | head -1)
+    grep -q "\"$first\"" "$dir/wine.log" || fail "$b never created its application class $first"
+    second=$(grep -A1 "{\"$b\"," "$repo/host/HostBuilds.cpp" | grep -o '{[0-9A-F-]\{36\}}' | sed -n 2p)
+    note="log $entries entries, identical"
+    if [ "$b" = X7 ] || [ "$b" = X8 ]; then
+        grep -q "\"$second\"" "$dir/wine.log" || fail "$b full run never used the second class"
+        run "$b" "$dir/first-only" --first-only || continue
+        if grep -q "\"$second\"" "$dir/first-only/wine.log"; then
+            fail "$b first-class-only run created the second class"
+        else
+            note="$note; first-class-only run: $(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$dir/first-only/wine.log") entries, identical, second class never created"
+        fi
+    fi
+    echo "$b: family $(family_of "$b"), $note"
+done
+
+if [ "$failures" -eq 0 ]; then
+    echo "host-proof: all seven builds agree (work files in $work)"
+    exit 0
+fi
+echo "host-proof: $failures failure(s) (work files in $work)"
+exit 1

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Writes a .reg file that registers the stand-in COM server for every
+# deliverable's application classes and export-options class.
+#
+#   make-standin-reg.sh SERVER_DLL OUT.reg
+#
+# SERVER_DLL is the Linux path of standin-server.dll; the registration names
+# it by its Wine drive Z: path. Apply with `wine regedit /s OUT.reg` (Wine
+# ignores per-user class registrations, so this goes to HKEY_CLASSES_ROOT).
+set -eu
+if [ $# -ne 2 ]; then
+    echo "usage: make-standin-reg.sh SERVER_DLL OUT.reg" >&2
+    exit 2
+fi
+dll=$(realpath "$1")
+out=$2
+[ -f "$dll" ] || { echo "make-standin-reg.sh: no such file: $dll" >&2; exit 1; }
+here=$(dirname "$(realpath "$0")")
+builds="$here/../../host/HostBuilds.cpp"
+# The class identifiers are the ones the build table names, in its order.
+ids=$(grep -o '{[0-9A-Fa-f-]\{36\}}' "$builds" | awk '!seen[$0]++')
+[ -n "$ids" ] || { echo "make-standin-reg.sh: no class identifiers in $builds" >&2; exit 1; }
+# Z:\ is the Linux root; a .reg string doubles its backslashes.
+winpath=$(printf 'Z:%s' "$dll" | sed 's#/#\\\\#g')
+{
+    printf 'REGEDIT4\n'
+    for id in $ids; do
+        printf '\n[HKEY_CLASSES_ROOT\\CLSID\\%s\\InprocServer32]\n' "$id"
+        printf '@="%s"\n' "$winpath"
+        printf '"ThreadingModel"="Apartment"\n'
+    done
+} > "$out.part"
+mv "$out.part" "$out"
