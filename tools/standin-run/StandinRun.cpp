@@ -185,7 +185,7 @@ struct Installed {
     }
 };
 
-json Run(const Options& options) {
+nlohmann::ordered_json Run(const Options& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_regular_file(options.doc, ec)) throw BadInput{"--doc: no file at " + options.doc};
@@ -237,7 +237,7 @@ json Run(const Options& options) {
                           {"directory", o.directory},
                           {"mode", ModeName(o.mode)}});
 
-    json report = {
+    nlohmann::ordered_json report = {
         {"build", build.name},
         {"procedures", options.names},
         {"messages", std::move(messages)},
@@ -254,13 +254,39 @@ json Run(const Options& options) {
     return report;
 }
 
+// Readable and diff-friendly: the report's sections and the document's
+// layers are opened up, each log entry, message or layer stays on one line.
+template <class Json>
+void Print(std::ostream& out, const Json& value, int depth) {
+    auto compact = [](const Json& v) {
+        return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    bool open = value.is_structured() && !value.empty() &&
+                (depth < 2 || (depth == 2 && value.is_array()));
+    if (!open) {
+        out << compact(value);
+        return;
+    }
+    const std::string indent(2 * (depth + 1), ' ');
+    out << (value.is_object() ? "{\n" : "[\n");
+    size_t i = 0;
+    for (auto it = value.begin(); it != value.end(); ++it, ++i) {
+        out << indent;
+        if (value.is_object()) out << compact(Json(it.key())) << ": ";
+        Print(out, *it, depth + 1);
+        out << (i + 1 < value.size() ? ",\n" : "\n");
+    }
+    out << std::string(2 * depth, ' ') << (value.is_object() ? "}" : "]");
+}
+
 }  // namespace
 
 int RunStandin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        json report = Run(ParseArgs(args));
+        nlohmann::ordered_json report = Run(ParseArgs(args));
         // Texts from files may carry bytes that are not UTF-8: shown, not fatal.
-        out << report.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        Print(out, report, 0);
+        out << "\n";
         return 0;
     } catch (const BadInput& bad) {
         err << "standin-run: " << bad.message << "\n"
