@@ -150,11 +150,13 @@ inline std::string Expand(const char* text) {
 }
 
 // What a side must offer to run the table. Paths are Windows paths.
+// files:
 //   void Prepare(path, const std::string* content, bool readOnly) - makes the
 //       file (or removes it when content is null)
 //   bool ReadOnlyHolds(path) - the read-only attribute stops writes here
 //   bool Read(path, std::string& content) - false when there is no file
-//   and the three profile functions by their Windows names.
+// calls: the three profile functions by their Windows names (a Platform, or
+//   the kernel's own functions).
 struct Outcome {
     bool skipped = false;
     std::string mismatch;  // empty when the case holds
@@ -172,8 +174,8 @@ inline std::string Visible(const std::string& s) {
     return "\"" + out + "\"";
 }
 
-template <class Side>
-Outcome RunCase(Side& side, const ProfileCase& c, const std::string& folder, int index) {
+template <class Files, class Calls>
+Outcome RunCase(Files& side, Calls& calls, const ProfileCase& c, const std::string& folder, int index) {
     Outcome o;
     const std::string dir = c.folderMissing ? folder + "\\missing-folder" : folder;
     const std::string file = dir + "\\case-" + std::to_string(index) + ".ini";
@@ -191,17 +193,17 @@ Outcome RunCase(Side& side, const ProfileCase& c, const std::string& folder, int
     switch (c.op) {
         case Op::GetString: {
             std::string buffer(c.size + 16, '#');
-            got = side.GetPrivateProfileStringA(c.section, c.key, valueArg, &buffer[0], c.size, file.c_str());
+            got = calls.GetPrivateProfileStringA(c.section, c.key, valueArg, &buffer[0], c.size, file.c_str());
             text = buffer.substr(0, got);
             if (c.size > 0 && got < c.size && buffer[got] != '\0') o.mismatch += "no NUL after the text; ";
             if (text != Expand(c.text)) o.mismatch += "text " + Visible(text) + " expected " + Visible(Expand(c.text)) + "; ";
             break;
         }
         case Op::GetInt:
-            got = side.GetPrivateProfileIntA(c.section, c.key, c.intDefault, file.c_str());
+            got = calls.GetPrivateProfileIntA(c.section, c.key, c.intDefault, file.c_str());
             break;
         case Op::Write: {
-            got = side.WritePrivateProfileStringA(c.section, c.key, valueArg, file.c_str()) ? 1 : 0;
+            got = calls.WritePrivateProfileStringA(c.section, c.key, valueArg, file.c_str()) ? 1 : 0;
             std::string after;
             bool exists = side.Read(file, after);
             if (!c.after && exists) o.mismatch += "a file appeared: " + Visible(after) + "; ";

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace profilecases;
 
-struct NativeSide {
+struct NativeFiles {
     NativePlatform& platform;
 
     void Prepare(const std::string& path, const std::string* content, bool readOnly) {
@@ -38,27 +38,17 @@ struct NativeSide {
         content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return true;
     }
-    uint32_t GetPrivateProfileStringA(const char* s, const char* k, const char* d, char* b,
-                                      uint32_t n, const char* f) {
-        return platform.GetPrivateProfileStringA(s, k, d, b, n, f);
-    }
-    uint32_t GetPrivateProfileIntA(const char* s, const char* k, int32_t d, const char* f) {
-        return platform.GetPrivateProfileIntA(s, k, d, f);
-    }
-    bool WritePrivateProfileStringA(const char* s, const char* k, const char* v, const char* f) {
-        return platform.WritePrivateProfileStringA(s, k, v, f);
-    }
 };
 
 TEST(ProfileTable, StandInGivesWhatKernel32Gives) {
     TempRoot root;
     NativePlatform platform(root.path());
     fs::create_directories(root.path() + "/C/cases");
-    NativeSide side{platform};
+    NativeFiles files{platform};
     int index = 0;
     for (const ProfileCase& c : kProfileCases) {
         SCOPED_TRACE(c.name);
-        Outcome o = RunCase(side, c, "C:\\cases", index++);
+        Outcome o = RunCase(files, platform, c, "C:\\cases", index++);
         EXPECT_FALSE(o.skipped);
         EXPECT_EQ("", o.mismatch);
     }
