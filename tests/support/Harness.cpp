@@ -40,14 +40,23 @@ std::string MakeTempRoot() {
 Harness::Harness(const std::string& documentJson, HarnessOptions options)
     : options_(std::move(options)), root_(MakeTempRoot()) {
     build_ = FindHostBuild(options_.build);
-    if (build_ == nullptr) throw std::invalid_argument("no host build named " + options_.build);
+    if (build_ == nullptr) {
+        fs::remove_all(root_);
+        throw std::invalid_argument("no host build named " + options_.build);
+    }
 
     fs::create_directories(fs::path(root_) / "C");
     platform_ = std::make_unique<NativePlatform>(root_, options_.tempPath, options_.appFolder);
     fs::create_directories(platform_->HostPath(options_.tempPath));
     fs::create_directories(platform_->HostPath(options_.appFolder));
     view_ = std::make_unique<RecordingToolbarView>();
-    host_ = ParseStandinDocument(documentJson, root_);
+    try {
+        host_ = ParseStandinDocument(documentJson, root_);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+        throw;
+    }
 
     // Program-wide values start as in a fresh process.
     WorkFolder.clear();
