@@ -1,0 +1,121 @@
+#!/bin/bash
+# Installs what is missing, builds every preset (native with ASan+UBSan,
+# win64, win32), runs the GoogleTest programs through ctest, then every
+# end-to-end script in tests/wine/ and the segment fuzz run when present.
+# Ends with one line "N passed, N failed" and a non-zero exit on any failure.
+#
+# Works on a fresh Debian 12 machine as root without standard input.
+# Screenshots and logs go to out/ (not in git).
+set -u
+export DEBIAN_FRONTEND=noninteractive
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$repo"
+jobs=$(nproc 2>/dev/null || echo 2)
+out="$repo/out"
+mkdir -p "$out/logs" "$out/screenshots"
+export VANTREL_SCREENSHOT_DIR="$out/screenshots"
+export VANTREL_OUT_DIR="$out"
+
+passed=0
+failed=0
+failures=()
+started=$(date +%s)
+
+note() { printf '== %s (%ds)\n' "$*" "$(( $(date +%s) - started ))"; }
+fail() { failed=$((failed + 1)); failures+=("$1"); echo "FAILED: $1"; }
+pass() { passed=$((passed + 1)); echo "passed: $1"; }
+
+# --- Packages ---------------------------------------------------------------
+packages=(cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 xvfb
+          xdotool fonts-wqy-microhei imagemagick nlohmann-json3-dev clang libclang-rt-14-dev hp2xx)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    note "installing ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
+    if ! { $sudo apt-get update -qq </dev/null && \
+           $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null; } \
+           >"$out/logs/apt.log" 2>&1; then
+        tail -20 "$out/logs/apt.log"
+        fail "installing packages (see out/logs/apt.log)"
+    fi
+fi
+
+# --- Builds -------------------------------------------------------------------
+build_preset() {
+    local preset="$1"
+    note "configure and build $preset"
+    if ! cmake --preset "$preset" >"$out/logs/configure-$preset.log" 2>&1; then
+        tail -30 "$out/logs/configure-$preset.log"
+        fail "configure $preset (see out/logs/configure-$preset.log)"
+        return 1
+    fi
+    if ! cmake --build --preset "$preset" -j "$jobs" >"$out/logs/build-$preset.log" 2>&1; then
+        grep -E "error|FAILED" "$out/logs/build-$preset.log" | head -30
+        fail "build $preset (see out/logs/build-$preset.log)"
+        return 1
+    fi
+    pass "build $preset"
+}
+
+native_ok=0
+build_preset native && native_ok=1
+build_preset win64
+build_preset win32
+
+# --- Native tests -------------------------------------------------------------
+if [ $native_ok -eq 1 ]; then
+    note "ctest (native, ASan + UBSan)"
+    ctest --preset native -j "$jobs" >"$out/logs/ctest.log" 2>&1
+    grep -E "^ *[0-9]+/[0-9]+ Test .*(Failed|Exception|Timeout|Not Run)" "$out/logs/ctest.log"
+    summary=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$out/logs/ctest.log" | tail -1)
+    echo "${summary:-ctest printed no summary}"
+    if [[ "$summary" =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+        bad=${BASH_REMATCH[1]}
+        total=${BASH_REMATCH[2]}
+        passed=$((passed + total - bad))
+        if [ "$bad" -gt 0 ]; then
+            failed=$((failed + bad))
+            failures+=("$bad ctest tests (see out/logs/ctest.log)")
+        fi
+        [ "$total" -eq 0 ] && fail "ctest ran no test"
+    else
+        tail -20 "$out/logs/ctest.log"
+        fail "ctest (see out/logs/ctest.log)"
+    fi
+fi
+
+# --- End-to-end runs under Wine ------------------------------------------------
+for script in "$repo"/tests/wine/*.sh; do
+    name=$(basename "$script" .sh)
+    [ "$name" = "wine-env" ] && continue
+    note "wine: $name"
+    if timeout --kill-after=30 900 bash "$script" </dev/null >"$out/logs/wine-$name.log" 2>&1; then
+        tail -3 "$out/logs/wine-$name.log"
+        pass "wine $name"
+    else
+        tail -25 "$out/logs/wine-$name.log"
+        fail "wine $name (see out/logs/wine-$name.log)"
+    fi
+done
+
+# --- Segment fuzz run -----------------------------------------------------------
+if [ -f "$repo/segment/fuzz/run-ci.sh" ]; then
+    note "segment fuzz (at most 2 minutes)"
+    if timeout --kill-after=10 120 bash "$repo/segment/fuzz/run-ci.sh" </dev/null >"$out/logs/fuzz.log" 2>&1; then
+        tail -3 "$out/logs/fuzz.log"
+        pass "segment fuzz"
+    else
+        tail -25 "$out/logs/fuzz.log"
+        fail "segment fuzz (see out/logs/fuzz.log)"
+    fi
+fi
+
+note "done"
+for f in "${failures[@]}"; do echo "failed: $f"; done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
