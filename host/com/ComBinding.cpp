@@ -590,8 +590,11 @@ void InstallComBinding(const HostBuild& build) {
         const char* classId = cls == AppClass::Second && build.appClassSecond
                                   ? build.appClassSecond
                                   : build.appClassFirst;
-        return std::make_shared<com::ComApplication>(
-            com::Create(classId, com::Kind::Application, build), build);
+        // The application reference lives until the process ends and is
+        // never released: a release during static destruction, after COM is
+        // uninitialised, would call into a server or proxy that is gone.
+        auto* app = new com::ComApplication(com::Create(classId, com::Kind::Application, build), build);
+        return HostRef<HostApplication>(app, [](HostApplication*) {});
     });
     SetExportOptionsFactory([&build]() -> HostRef<HostExportOptions> {
         return std::make_shared<com::ComExportOptions>(

@@ -8,6 +8,7 @@
 # build's family; in X7 and X8 the second class must be created by the full
 # run and never by a run that uses only the first class.
 #
+# Usage: host-proof.sh [BUILD...]   (default: all seven)
 # Builds (when missing): host-proof.exe and standin-server.dll in
 # $VANTREL_WIN64_BUILD (default build/win64), host-proof-native in
 # $VANTREL_NATIVE_BUILD (default build/native). Prefix "h2", display :12.
@@ -72,28 +73,34 @@ run() {
         fail "$b$mode asked for interfaces of family '$(cat "$dir/families" 2>/dev/null)', not $fam"
 }
 
-for b in X3 X4 X5 X6 X7 X8 2017; do
+builds=${*:-X3 X4 X5 X6 X7 X8 2017}
+for b in $builds; do
     dir=$work/$b
+    before=$failures
     run "$b" "$dir" || continue
     entries=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$dir/wine.log")
     first=$(grep -A2 "{\"$b\"," "$repo/host/HostBuilds.cpp" | grep -o '{[0-9A-F-]\{36\}}' | head -1)
     grep -q "\"$first\"" "$dir/wine.log" || fail "$b never created its application class $first"
     second=$(grep -A1 "{\"$b\"," "$repo/host/HostBuilds.cpp" | grep -o '{[0-9A-F-]\{36\}}' | sed -n 2p)
-    note="log $entries entries, identical"
+    note="log $entries entries"
     if [ "$b" = X7 ] || [ "$b" = X8 ]; then
         grep -q "\"$second\"" "$dir/wine.log" || fail "$b full run never used the second class"
         run "$b" "$dir/first-only" --first-only || continue
         if grep -q "\"$second\"" "$dir/first-only/wine.log"; then
             fail "$b first-class-only run created the second class"
         else
-            note="$note; first-class-only run: $(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$dir/first-only/wine.log") entries, identical, second class never created"
+            note="$note; first-class-only run: $(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$dir/first-only/wine.log") entries, second class never created"
         fi
     fi
-    echo "$b: family $(family_of "$b"), $note"
+    if [ "$failures" -eq "$before" ]; then
+        echo "$b: family $(family_of "$b"), $note; native and Wine logs, transcripts and exports identical"
+    else
+        echo "$b: FAILED ($note)"
+    fi
 done
 
 if [ "$failures" -eq 0 ]; then
-    echo "host-proof: all seven builds agree (work files in $work)"
+    echo "host-proof: every build agrees ($builds; work files in $work)"
     exit 0
 fi
 echo "host-proof: $failures failure(s) (work files in $work)"

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
         vantrel::InstallStandin(host, *build);
         std::string text;
         for (const std::string& line : vantrel::RunProofScenario(options)) text += line + "\n";
+        text += "live host objects = " + std::to_string(host->LiveObjectCount()) + "\n";
         const bool written = WriteText(transcript, text) &&
                              WriteText(log, host->LogJson().dump(1) + "\n");
         vantrel::SetPlatform(nullptr);

@@ -6,6 +6,8 @@
 // under that build's classes (the stand-in server under Wine). Writes the
 // scenario's transcript; exits 1 on a usage error or when the scenario could
 // not run at all.
+#include <windows.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -13,6 +15,20 @@
 #include "host/HostBuilds.h"
 #include "host/com/ComBinding.h"
 #include "tools/host-proof/Scenario.h"
+
+namespace {
+
+// What the stand-in server counts as still referenced, when it is the host.
+std::string LiveHostObjects() {
+    HMODULE server = GetModuleHandleW(L"standin-server.dll");
+    if (!server) return "unknown";
+    using Count = LONG(WINAPI*)();
+    const auto count = reinterpret_cast<Count>(
+        reinterpret_cast<void*>(GetProcAddress(server, "StandinLiveObjects")));
+    return count ? std::to_string(count()) : "unknown";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const vantrel::HostBuild* build = argc >= 3 ? vantrel::FindHostBuild(argv[1]) : nullptr;
@@ -27,6 +43,7 @@ int main(int argc, char** argv) {
         vantrel::InstallComBinding(*build);
         std::string text;
         for (const std::string& line : vantrel::RunProofScenario(options)) text += line + "\n";
+        text += "live host objects = " + LiveHostObjects() + "\n";
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out << text;
         out.close();

@@ -746,6 +746,12 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, 
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
+// The stand-in's count of host objects still referenced (0 before the first
+// creation), for the proof that the client releases what it is handed.
+extern "C" LONG STDAPICALLTYPE StandinLiveObjects() {
+    return vantrel::com::gHost ? static_cast<LONG>(vantrel::com::gHost->LiveObjectCount()) : 0;
+}
+
 // The model lives as long as the process: every application object created
 // in it must reach the same document, so the server is never unloaded.
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }
