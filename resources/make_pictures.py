@@ -47,17 +47,19 @@ def render(size, shape):
 
 
 def palette_of(images):
+    """Index 0 is black: the colour bits of a transparent pixel must be 0,
+    or the screen shows through XOR-ed with them."""
     colours = sorted({p for img in images for row in img for p in row if p is not None})
     step = 1
-    while len(colours) > 255:
+    while len(colours) > 254:
         step += 1
         colours = sorted({tuple(min(255, (c // step) * step) for c in p) for p in colours})
-    return colours, step
+    return [(0, 0, 0)] + [c for c in colours if c != (0, 0, 0)], step
 
 
 def ico_image(pixels, palette, step):
     size = len(pixels)
-    index = {c: i for i, c in enumerate(palette)}
+    index = {c: i for i, c in reversed(list(enumerate(palette)))}
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 8, 0, 0, 0, 0, 256, 0)
     pal = b"".join(struct.pack("BBBB", b, g, r, 0) for (r, g, b) in palette)
     pal += b"\0\0\0\0" * (256 - len(palette))

@@ -9,7 +9,13 @@
 #include "app/MenuCommands.h"
 #include "app/Procedures.h"
 #include "app/win32/Wide.h"
+#include "platform/Platform.h"
 #include "resources/ResourceIds.h"
+
+#if __has_include("platform/win32/Win32Platform.h")
+#include "platform/win32/Win32Platform.h"
+#define VANTREL_HAVE_WIN32_PLATFORM 1
+#endif
 
 namespace vantrel::win32 {
 
@@ -146,8 +152,12 @@ void ToolbarWindow::Create() {
     hwnd_ = CreateWindowExW(kExStyle, kWindowClass, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             outer.right - outer.left, outer.bottom - outer.top, owner_, nullptr,
                             instance_, this);
+#ifdef VANTREL_HAVE_WIN32_PLATFORM
+    // Message boxes and shell windows belong to the toolbar, so that they
+    // come up above it although it stays on top.
+    if (auto* platform = dynamic_cast<Win32Platform*>(&Sys())) platform->SetOwnerWindow(hwnd_);
+#endif
     CreateControls();
-    CreateTooltips();
     CreateMenus();
 }
 
@@ -195,6 +205,9 @@ void ToolbarWindow::ShowModal() {
     Create();
     if (!hwnd_) return;
     RunHandler([] { LoadToolbarWindow(); });
+    // The tooltips come after the load: an owned popup that already exists
+    // makes Wine place the window behind it instead of making it topmost.
+    CreateTooltips();
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     UpdateWindow(hwnd_);
     MSG msg;

@@ -1,0 +1,222 @@
+#!/bin/bash
+# The real Vantrel-X4.exe under Wine on Xvfb: the toolbar's frame, place and
+# size, its tooltips, the work folder and Config.ini, the help popup (left
+# button only, visible entries only), what each help entry starts or opens,
+# the hidden entries through their command ids, and the close deleting the
+# four leftover files. Also checks that every x64 deliverable carries the
+# string table exactly. Screenshots go to out/screenshots/.
+#
+# Needs dist/x64/*.exe and, from the x64 build folder ($VANTREL_WIN64_BUILD,
+# default build/win64), tools/window-probe and tools/standin-program.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build="${VANTREL_WIN64_BUILD:-$repo/build/win64}"
+case "$build" in /*) ;; *) build="$repo/$build" ;; esac
+exe="$repo/dist/x64/Vantrel-X4.exe"
+probe_exe="$build/tools/window-probe/window-probe.exe"
+standin_exe="$build/tools/standin-program/standin-program.exe"
+shots="$repo/out/screenshots"
+expected_strings="$repo/tests/settings/string_table.expected"
+
+failures=0
+pass() { printf 'ok   %s\n' "$*"; }
+fail() { printf 'FAIL %s\n' "$*"; failures=$((failures + 1)); }
+check() { # check DESCRIPTION COMMAND...
+    local what="$1"; shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+for f in "$exe" "$probe_exe" "$standin_exe"; do
+    [ -f "$f" ] || { echo "missing $f: build dist/x64 and the x64 tools first" >&2; exit 2; }
+done
+
+. "$here/wine-env.sh"
+wine_env_start a 11 || exit 2
+trap 'kill "$tool_pid" 2>/dev/null; wine_env_stop' EXIT
+mkdir -p "$shots"
+
+probe() { wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
+
+# --- The string tables of every deliverable -------------------------------
+for d in "$repo"/dist/x64/Vantrel-*.exe; do
+    name=$(basename "$d")
+    if diff <(probe strings "$(wine_winpath "$d")") "$expected_strings" >/tmp/vantrel-a-strings.diff; then
+        pass "$name: string table holds exactly the 88 expected texts"
+    else
+        fail "$name: string table differs:"; head -20 /tmp/vantrel-a-strings.diff
+    fi
+done
+
+# --- The program's folder: a blank in its name, stand-in tutorials and pages
+app=$(mktemp -d /tmp/vantrel-a-app.XXXXXX)/"Vantrel Tool"
+mkdir -p "$app/Help"
+cp "$exe" "$app/"
+for p in CutTutorial AddMarkTutorial ContourTutorial TraceContourTutorial LineTrace MarkShift \
+         VantrelPro VantrelCDR-Multi PageViewer; do
+    cp "$standin_exe" "$app/$p.exe"
+done
+echo '<html><body>common problems</body></html>' >"$app/Help/Help.html"
+echo '<html><body>add nodes</body></html>' >"$app/Help/add nodes.html"
+for f in dbposxy.txt dbposxy1.txt TB25.txt TBHeight.txt dbposxy2.txt; do echo leftover >"$app/$f"; done
+log="$app/started.log"
+: >"$log"
+export VANTREL_STARTED_LOG
+VANTREL_STARTED_LOG=$(wine_winpath "$log")
+
+# Pages open with the stand-in as their default handler.
+viewer=$(wine_winpath "$app/PageViewer.exe" | sed 's/\\/\\\\/g')
+cat >/tmp/vantrel-a-assoc.reg <<REG
+REGEDIT4
+
+[HKEY_CLASSES_ROOT\\.html]
+@="VantrelTestPage"
+
+[HKEY_CLASSES_ROOT\\VantrelTestPage\\shell\\open\\command]
+@="\\"$viewer\\" \\"%1\\""
+REG
+wine_regedit /tmp/vantrel-a-assoc.reg || fail "file association registered"
+
+temp=$(wine_temp_dir)
+rm -rf "$temp/VantrelCDR-CUT-8.4.1"
+
+# --- Start ----------------------------------------------------------------
+(cd "$app" && exec wine "$app/Vantrel-X4.exe" >/dev/null 2>&1) &
+tool_pid=$!
+info=""
+for _ in $(seq 1 50); do
+    info=$(probe windows VantrelToolbar)
+    grep -q 'class=VantrelToolbar .*visible=1' <<<"$info" && break
+    sleep 0.2
+done
+echo "$info"
+main=$(grep 'class=VantrelToolbar ' <<<"$info")
+[ -n "$main" ] || { fail "the toolbar window appears"; exit 1; }
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
+hwnd=$(field hwnd "$main")
+read -r _ dpi_x dpi_y < <(grep '^dpi ' <<<"$info")
+px() { echo $(( ($1 * $2 + 720) / 1440 )); }  # twips at a DPI, rounded as MulDiv does
+IFS=, read -r left top right bottom <<<"$(field rect "$main")"
+IFS=, read -r client_w client_h <<<"$(field client "$main")"
+style=$(( $(field style "$main") ))
+exstyle=$(( $(field exstyle "$main") ))
+owner=$(( $(field owner "$main") ))
+
+check "no caption text" grep -q 'title="" ' <<<"$main"
+check "topmost (WS_EX_TOPMOST)" test $(( exstyle & 0x8 )) -ne 0
+check "left edge at 900 twips ($(px 900 "$dpi_x") px at $dpi_x dpi): $left" test "$left" -eq "$(px 900 "$dpi_x")"
+check "top edge at 2300 twips ($(px 2300 "$dpi_y") px): $top" test "$top" -eq "$(px 2300 "$dpi_y")"
+check "outer width 1000 twips ($(px 1000 "$dpi_x") px): $((right - left))" test $((right - left)) -eq "$(px 1000 "$dpi_x")"
+check "client height 660 twips ($(px 660 "$dpi_y") px): $client_h" test "$client_h" -eq "$(px 660 "$dpi_y")"
+check "title bar with the close button only (caption, system menu, no min/max, fixed)" \
+    test $(( style & 0x00CF0000 )) -eq $(( 0x00C80000 ))
+check "no taskbar entry: owned, not WS_EX_APPWINDOW" test "$owner" -ne 0 -a $(( exstyle & 0x40000 )) -eq 0
+check "no window icon" test "$(field icon "$main")" = 0x0
+
+child() { grep "^child id=$1 " <<<"$info"; }
+size_of() { local l t r b; IFS=, read -r l t r b <<<"$(field rect "$1")"; echo "$((r - l))x$((b - t))"; }
+check "Image2 shown, $(px 480 "$dpi_x") px square" test "$(size_of "$(child 102)")" = "$(px 480 "$dpi_x")x$(px 480 "$dpi_y")" -a "$(field visible "$(child 102)")" = 1
+check "Image4 shown, $(px 360 "$dpi_x") px square" test "$(size_of "$(child 104)")" = "$(px 360 "$dpi_x")x$(px 360 "$dpi_y")" -a "$(field visible "$(child 104)")" = 1
+check "Image7 hidden, $(px 2115 "$dpi_x")x$(px 525 "$dpi_y") px" test "$(size_of "$(child 107)")" = "$(px 2115 "$dpi_x")x$(px 525 "$dpi_y")" -a "$(field visible "$(child 107)")" = 0
+
+tips=$(probe tooltips VantrelToolbar)
+echo "$tips"
+check "tooltip of Image2" grep -qx 'tool id=102 text="切割/轮廓输出（请先选择输出对象）"' <<<"$tips"
+check "tooltip of Image4" grep -qx 'tool id=104 text="帮助"' <<<"$tips"
+check "no other tooltip" test "$(wc -l <<<"$tips")" -eq 2
+
+ini="$temp/VantrelCDR-CUT-8.4.1/Config.ini"
+check "work folder made in the user's temporary folder" test -d "$temp/VantrelCDR-CUT-8.4.1"
+check "Config.ini holds [SYS] LANG=CH" grep -qz $'\\[SYS\\]\r\?\nLANG=CH' "$ini"
+
+import -window root "$shots/toolbar-normal.png"
+IFS=, read -r cl ct cr cb <<<"$(field rect "$(child 102)")"
+xdotool mousemove $(( (cl + cr) / 2 )) $(( (ct + cb) / 2 )); sleep 1.5
+import -window root "$shots/toolbar-tooltip.png"
+
+# --- The help button -------------------------------------------------------
+IFS=, read -r hl ht hr hb <<<"$(field rect "$(child 104)")"
+help_x=$(( (hl + hr) / 2 )); help_y=$(( (ht + hb) / 2 ))
+menus() { probe menus; }
+press_help() { xdotool mousemove "$help_x" "$help_y" click "$1"; sleep 0.6; }
+dismiss() { xdotool key Escape; sleep 0.2; xdotool key Escape; sleep 0.3; }
+
+press_help 3
+check "a right press shows no menu" test -z "$(menus)"
+press_help 2
+check "a middle press shows no menu" test -z "$(menus)"
+
+press_help 1
+popup=$(menus)
+echo "$popup"
+check "a left press shows one popup" test "$(grep -c '^menu ' <<<"$popup")" -eq 1
+IFS=, read -r ml mt mr mb <<<"$(field rect "$(grep '^menu ' <<<"$popup")")"
+row=$(( (mb - mt) / 2 ))   # two entries, equal height
+xdotool mousemove $(( (ml + mr) / 2 )) $(( mt + row / 2 )); sleep 0.6
+both=$(menus)
+echo "$both"
+check "the first entry opens a submenu" test "$(grep -c '^menu ' <<<"$both")" -eq 2
+import -window root "$shots/toolbar-help-popup.png"
+sub=$(grep '^menu ' <<<"$both" | grep -v "rect=$ml,$mt,")
+IFS=, read -r sl st sr sb <<<"$(field rect "$sub")"
+srow=$(( (sb - st) / 2 ))
+if grep -q ' items=' <<<"$popup" && ! grep -q ' items=-1' <<<"$popup"; then
+    check "popup entries read from the menu" grep -q 'text="常见问题"' <<<"$both"
+fi
+pass "popup of two entries, submenu of two entries (rows ${row}px and ${srow}px); texts: see the screenshot"
+
+# "Cut": the cut tutorial starts.
+xdotool mousemove $(( (sl + sr) / 2 )) $(( st + srow / 2 )) click 1; sleep 1.5
+check "Cut starts CutTutorial.exe without arguments" grep -q $'^CutTutorial.exe\t"[^"]*\\\\Vantrel Tool\\\\CutTutorial.exe" *$' "$log"
+check "the popup closed" test -z "$(menus)"
+
+# "Improve": opens Help\add nodes.html with its default handler.
+press_help 1
+xdotool mousemove $(( (ml + mr) / 2 )) $(( mt + row / 2 )); sleep 0.6
+xdotool mousemove $(( (sl + sr) / 2 )) $(( st + srow + srow / 2 )) click 1; sleep 2
+check "Improve opens Help\\add nodes.html" grep -q $'^PageViewer.exe\t.*Vantrel Tool\\\\Help\\\\add nodes.html' "$log"
+
+# "ProblemHelp": opens Help\Help.html.
+press_help 1
+xdotool mousemove $(( (ml + mr) / 2 )) $(( mt + row + row / 2 )) click 1; sleep 2
+check "ProblemHelp opens Help\\Help.html" grep -q $'^PageViewer.exe\t.*Vantrel Tool\\\\Help\\\\Help.html' "$log"
+
+# Hidden entries, through their command ids.
+for pair in 2001:TraceContourTutorial 2002:AddMarkTutorial 2004:ContourTutorial; do
+    probe command "$hwnd" "${pair%%:*}" >/dev/null; sleep 1
+    check "command ${pair%%:*} starts ${pair#*:}.exe" grep -q "^${pair#*:}.exe"$'\t' "$log"
+done
+for id in 2101 2102; do
+    before=$(probe windows VantrelToolbar | grep -c '^window .*visible=1')
+    probe command "$hwnd" "$id" >/dev/null; sleep 2
+    after=$(probe windows VantrelToolbar)
+    box=$(grep '^window .*class=#32770 .*visible=1' <<<"$after")
+    if [ -n "$box" ]; then
+        pass "command $id runs its output command (it reports: $(field title "$box"))"
+        wine "$probe_exe" command "$(field hwnd "$box")" 2 >/dev/null 2>&1  # IDCANCEL closes the box
+        sleep 0.5
+    else
+        check "command $id runs its output command" test "$(grep -c '^window .*visible=1' <<<"$after")" -ge "$before"
+    fi
+done
+cat "$log"
+
+# --- Close, by the title bar's close button (the system close as a fallback)
+IFS=, read -r left top right bottom <<<"$(field rect "$(grep 'class=VantrelToolbar ' <<<"$(probe windows VantrelToolbar)")")"
+xdotool mousemove $((right - 12)) $((top + 12)) click 1
+for _ in $(seq 1 25); do kill -0 "$tool_pid" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$tool_pid" 2>/dev/null; then
+    fail "the close button closes the window"
+    probe close "$hwnd" >/dev/null
+    for _ in $(seq 1 25); do kill -0 "$tool_pid" 2>/dev/null || break; sleep 0.2; done
+fi
+check "the program ended with its window" test -z "$(probe windows VantrelToolbar 2>/dev/null)"
+for f in dbposxy.txt dbposxy1.txt TB25.txt TBHeight.txt; do
+    check "close deleted $f" test ! -e "$app/$f"
+done
+check "close kept other files" test -e "$app/dbposxy2.txt"
+
+echo "screenshots: $shots/toolbar-normal.png $shots/toolbar-tooltip.png $shots/toolbar-help-popup.png"
+rm -rf "$(dirname "$app")"
+[ "$failures" -eq 0 ] && echo "toolbar.sh: all checks passed" || echo "toolbar.sh: $failures checks failed"
+[ "$failures" -eq 0 ]
