@@ -186,19 +186,26 @@ for pair in 2001:TraceContourTutorial 2002:AddMarkTutorial 2004:ContourTutorial;
     probe command "$hwnd" "${pair%%:*}" >/dev/null; sleep 1
     check "command ${pair%%:*} starts ${pair#*:}.exe" grep -q "^${pair#*:}.exe"$'\t' "$log"
 done
-for id in 2101 2102; do
-    before=$(probe windows VantrelToolbar | grep -c '^window .*visible=1')
-    probe command "$hwnd" "$id" >/dev/null; sleep 2
-    after=$(probe windows VantrelToolbar)
-    box=$(grep '^window .*class=#32770 .*visible=1' <<<"$after")
+# The output commands need a host; without one each reports in a message
+# box, which shows that the command ran. The box is then closed.
+output_command_ran() { # DESCRIPTION
+    local box
+    box=$(probe windows VantrelToolbar | grep '^window .*class=#32770 .*visible=1')
     if [ -n "$box" ]; then
-        pass "command $id runs its output command (it reports: $(field title "$box"))"
-        wine "$probe_exe" command "$(field hwnd "$box")" 2 >/dev/null 2>&1  # IDCANCEL closes the box
+        pass "$1 (it reports in a box titled $(field title "$box"))"
+        probe command "$(field hwnd "$box")" 2 >/dev/null  # IDCANCEL closes the box
         sleep 0.5
     else
-        check "command $id runs its output command" test "$(grep -c '^window .*visible=1' <<<"$after")" -ge "$before"
+        fail "$1: no report seen"
     fi
+}
+for id in 2101 2102; do
+    probe command "$hwnd" "$id" >/dev/null; sleep 2
+    output_command_ran "command $id runs its output command"
 done
+xdotool mousemove $(( (cl + cr) / 2 )) $(( (ct + cb) / 2 )) click 1; sleep 2
+output_command_ran "a click on Image2 runs the cut output"
+import -window root "$shots/toolbar-after-cut-click.png"
 cat "$log"
 
 # --- Close, by the title bar's close button (the system close as a fallback)
