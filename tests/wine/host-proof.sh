@@ -42,6 +42,9 @@ work=$(mktemp -d /tmp/host-proof.XXXXXX)
     wine_regedit "$work/standin.reg" || { echo "host-proof: FAIL: registration" >&2; exit 1; }
 wintemp="$WINEPREFIX/drive_c/Temp"
 
+# The Windows form of an absolute Linux path (Wine's drive Z: is the root).
+zpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
 failures=0
 fail() { echo "  FAIL: $*"; failures=$((failures + 1)); }
 
@@ -55,10 +58,10 @@ run() {
     rm -f "$wintemp"/proof-*.plt
     "$runner" --doc "$doc" --root "$dir/root" --build "$b" --log "$dir/native.log" \
         --transcript "$dir/native.txt" $mode || { fail "$b native run"; return 1; }
-    VANTREL_STANDIN_DOC=$(wine_winpath "$doc") \
-    VANTREL_STANDIN_LOG=$(wine_winpath "$dir/wine.log") \
-    VANTREL_STANDIN_FAMILIES=$(wine_winpath "$dir/families") \
-        wine "$exe" "$b" "$(wine_winpath "$dir/wine.txt")" $mode </dev/null >"$dir/wine.out" 2>&1 ||
+    VANTREL_STANDIN_DOC=$(zpath "$doc") \
+    VANTREL_STANDIN_LOG=$(zpath "$dir/wine.log") \
+    VANTREL_STANDIN_FAMILIES=$(zpath "$dir/families") \
+        wine "$exe" "$b" "$(zpath "$dir/wine.txt")" $mode </dev/null >"$dir/wine.out" 2>&1 ||
         { fail "$b Wine run: $(cat "$dir/wine.out")"; return 1; }
     cmp -s "$dir/native.log" "$dir/wine.log" ||
         fail "$b$mode operation logs differ: diff $dir/native.log $dir/wine.log"
@@ -100,7 +103,8 @@ for b in $builds; do
 done
 
 if [ "$failures" -eq 0 ]; then
-    echo "host-proof: every build agrees ($builds; work files in $work)"
+    echo "host-proof: every build agrees ($builds)"
+    rm -rf "$work"
     exit 0
 fi
 echo "host-proof: $failures failure(s) (work files in $work)"

@@ -21,7 +21,7 @@ builds="$here/../../host/HostBuilds.cpp"
 ids=$(grep -o '{[0-9A-Fa-f-]\{36\}}' "$builds" | awk '!seen[$0]++')
 [ -n "$ids" ] || { echo "make-standin-reg.sh: no class identifiers in $builds" >&2; exit 1; }
 # Z:\ is the Linux root; a .reg string doubles its backslashes.
-winpath=$(printf 'Z:%s' "$dll" | sed 's#/#\\\\#g')
+winpath=$(printf 'Z:%s' "$dll" | sed 's#"#\\"#g; s#/#\\\\#g')
 {
     printf 'REGEDIT4\n'
     for id in $ids; do
