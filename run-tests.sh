@@ -16,6 +16,11 @@ out="$repo/out"
 mkdir -p "$out/logs" "$out/screenshots"
 export VANTREL_SCREENSHOT_DIR="$out/screenshots"
 export VANTREL_OUT_DIR="$out"
+# Wine prefixes and displays of this run's own, apart from those of scripts
+# run by hand on the same machine (a script's exit ends its wineserver).
+export VANTREL_WINE_ROOT="${VANTREL_WINE_ROOT:-$out/wine}"
+export VANTREL_DISPLAY_OFFSET="${VANTREL_DISPLAY_OFFSET:-50}"
+mkdir -p "$VANTREL_WINE_ROOT"
 
 passed=0
 failed=0

@@ -1,6 +1,8 @@
 # Shared Wine environment for the end-to-end scripts. Source it, then:
 #
-#   wine_env_start NAME DISPLAY   own prefix ${VANTREL_WINE_ROOT:-/tmp}/vantrel-wine-NAME, Xvfb on :DISPLAY
+#   wine_env_start NAME DISPLAY   own prefix ${VANTREL_WINE_ROOT:-/tmp}/vantrel-wine-NAME, Xvfb on
+#                                 :DISPLAY (plus ${VANTREL_DISPLAY_OFFSET:-0}, so that a whole test
+#                                 run can keep clear of the displays the developers use)
 #   wine_regedit FILE             apply a .reg file silently
 #   wine_winpath LINUXPATH        print the Windows form of a Linux path
 #   wine_temp_dir                 print the Linux path of the Windows user's temporary folder
@@ -39,6 +41,7 @@ wine_env_start() {
         return 2
     fi
     disp="${disp#:}"
+    disp=$((disp + ${VANTREL_DISPLAY_OFFSET:-0}))
 
     export WINEPREFIX="${VANTREL_WINE_ROOT:-/tmp}/vantrel-wine-$name"
     export WINEARCH=win64
