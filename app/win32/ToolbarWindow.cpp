@@ -288,6 +288,7 @@ void ToolbarWindow::SetOuterWidthTwips(int width) {
     GetWindowRect(hwnd_, &r);
     SetWindowPos(hwnd_, nullptr, 0, 0, PixelsX(width), r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(hwnd_);
 }
 
 void ToolbarWindow::SetVisible(ToolbarControl control, bool visible) {

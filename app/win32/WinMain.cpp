@@ -3,6 +3,9 @@
 // deliverables differ), COM for the life of the window, then the program.
 #include <windows.h>
 
+#include <exception>
+#include <optional>
+
 #include "app/win32/Lang.h"
 #include "host/HostBuilds.h"
 #include "platform/Platform.h"
@@ -28,7 +31,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 #endif
 #ifdef VANTREL_HAVE_COM_BINDING
     if (const HostBuild* build = FindHostBuild(kBuildName)) InstallComBinding(*build);
-    ComApartment com;
+    // Without COM the toolbar still opens; each host command then reports
+    // its own failure.
+    std::optional<ComApartment> com;
+    try {
+        com.emplace();
+    } catch (const std::exception&) {
+    }
 #endif
     Main();
     return 0;
