@@ -29,6 +29,8 @@ TEST_F(Toolbar, LoadPlacesTheWindowAndMakesTheWorkFolderWithItsSettings) {
     EXPECT_STREQ(lang, "CH");
 }
 
+const std::string kLongTempPath = "C:\\" + std::string(300, 'a') + "\\";
+
 TEST_F(Toolbar, WorkFolderFollowsTheTemporaryPath) {
     struct Case {
         int line;
@@ -40,6 +42,9 @@ TEST_F(Toolbar, WorkFolderFollowsTheTemporaryPath) {
         {__LINE__, "", "\\VantrelCDR-CUT-8.4.1", "VantrelCDR-CUT-8.4.1"},
         {__LINE__, "\\", "\\VantrelCDR-CUT-8.4.1", "VantrelCDR-CUT-8.4.1"},
         {__LINE__, "C:\\临时\\", "C:\\临时\\\\VantrelCDR-CUT-8.4.1", "临时/VantrelCDR-CUT-8.4.1"},
+        // Too long for the buffer: the platform copies nothing and returns
+        // the size it needs, which must not be read past the buffer.
+        {__LINE__, kLongTempPath.c_str(), "\\VantrelCDR-CUT-8.4.1", "VantrelCDR-CUT-8.4.1"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
