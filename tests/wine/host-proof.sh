@@ -51,9 +51,9 @@ fail() { echo "  FAIL: $*"; failures=$((failures + 1)); }
 # The build's family letter, from host/HostBuilds.cpp.
 family_of() { grep "{\"$1\"," "$repo/host/HostBuilds.cpp" | sed "s/.*\"$1\", '\\(.\\)'.*/\\1/"; }
 
-# run NAME DIR [--first-only]: both runs of the scenario; compares them.
+# run NAME DIR DOC [--first-only]: both runs of the scenario; compares them.
 run() {
-    local b=$1 dir=$2 mode=${3:-}
+    local b=$1 dir=$2 doc=$3 mode=${4:-}
     mkdir -p "$dir/root/C/Temp" "$wintemp"
     rm -f "$wintemp"/proof-*.plt
     "$runner" --doc "$doc" --root "$dir/root" --build "$b" --log "$dir/native.log" \
@@ -68,19 +68,23 @@ run() {
     cmp -s "$dir/native.txt" "$dir/wine.txt" ||
         fail "$b$mode transcripts differ: diff $dir/native.txt $dir/wine.txt"
     for f in proof-selection.plt proof-shape.plt; do
+        [ ! -e "$dir/root/C/Temp/$f" ] && [ ! -e "$wintemp/$f" ] && continue
         cmp -s "$dir/root/C/Temp/$f" "$wintemp/$f" || fail "$b$mode exported $f differs"
     done
+    # No interface is asked for only when no application object was made.
     local fam
     fam=$(family_of "$b")
-    [ "$(cat "$dir/families" 2>/dev/null)" = "$fam" ] ||
-        fail "$b$mode asked for interfaces of family '$(cat "$dir/families" 2>/dev/null)', not $fam"
+    if [ -e "$dir/families" ] || grep -q '"op": "Host' "$dir/wine.log"; then
+        [ "$(cat "$dir/families" 2>/dev/null)" = "$fam" ] ||
+            fail "$b$mode asked for interfaces of family '$(cat "$dir/families" 2>/dev/null)', not $fam"
+    fi
 }
 
 builds=${*:-X3 X4 X5 X6 X7 X8 2017}
 for b in $builds; do
     dir=$work/$b
     before=$failures
-    run "$b" "$dir" || continue
+    run "$b" "$dir" "$doc" || continue
     entries=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$dir/wine.log")
     first=$(grep -A2 "{\"$b\"," "$repo/host/HostBuilds.cpp" | grep -o '{[0-9A-F-]\{36\}}' | head -1)
     grep -q "\"$first\"" "$dir/wine.log" || fail "$b never created its application class $first"
@@ -88,12 +92,20 @@ for b in $builds; do
     note="log $entries entries"
     if [ "$b" = X7 ] || [ "$b" = X8 ]; then
         grep -q "\"$second\"" "$dir/wine.log" || fail "$b full run never used the second class"
-        run "$b" "$dir/first-only" --first-only || continue
+        run "$b" "$dir/first-only" "$doc" --first-only || continue
         if grep -q "\"$second\"" "$dir/first-only/wine.log"; then
             fail "$b first-class-only run created the second class"
         else
             note="$note; first-class-only run: $(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$dir/first-only/wine.log") entries, second class never created"
         fi
+    fi
+    # A host without a document, and one that cannot be reached: every step
+    # fails the same way through COM (once per interface family).
+    if [ "$b" = X4 ] || [ "$b" = X7 ]; then
+        for extra in no-document unreachable; do
+            run "$b" "$dir/$extra" "$repo/tools/host-proof/proof-$extra.json" &&
+                note="$note; $extra: $(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$dir/$extra/wine.log") entries"
+        done
     fi
     if [ "$failures" -eq "$before" ]; then
         echo "$b: family $(family_of "$b"), $note; native and Wine logs, transcripts and exports identical"
