@@ -48,7 +48,7 @@ HostRef<HostLayer> PageLayer(const HostRef<HostApplication>& app, const std::str
 // True when a layer of this exact name holds at least one shape. Every layer
 // is visited and both its name and its shape count are read; the walk does
 // not stop at a match. With switchFlags, the matching layers' output flags
-// are switched on and every other layer's off (step 2 of a layer export).
+// are switched on and every other layer's off, as a layer export needs.
 bool ScanForNonEmptyLayer(const std::string& name, bool switchFlags) {
     bool found = false;
     auto layers = SecondApp()->ActivePage()->Layers()->NewEnum();
@@ -61,8 +61,9 @@ bool ScanForNonEmptyLayer(const std::string& name, bool switchFlags) {
     return found;
 }
 
-// Steps 2 to 7 shared by the three layer exports; false when no non-empty
-// contour layer exists (message 18 shown). Host and file errors pass on.
+// What the three layer exports share, up to the finished export: false when
+// no non-empty contour layer exists (message 18 shown). Host and file errors
+// pass on.
 bool ExportContourLayer(const LayerExport& job, const std::string& path) {
     if (!ScanForNonEmptyLayer(job.contourLayer, true)) {
         ShowMessage(kMsgOutputFailed, MessageIcon::Exclamation);
