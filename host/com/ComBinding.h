@@ -13,6 +13,7 @@
 
 namespace vantrel {
 
+// `build` must outlive the binding (the entries of kHostBuilds do).
 void InstallComBinding(const HostBuild& build);
 
 // CoInitialize for the lifetime of the object, CoUninitialize after.
