@@ -32,6 +32,11 @@ constexpr int kClientHeightTwips = 660;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 
+// Control ids of the pictures (their WM_APP reports carry them).
+constexpr int kImage2Id = 102;
+constexpr int kImage4Id = 104;
+constexpr int kImage7Id = 107;
+
 struct ControlLayout {
     ToolbarControl control;
     int id;
@@ -41,9 +46,9 @@ struct ControlLayout {
 };
 
 const ControlLayout kControls[] = {
-    {ToolbarControl::Image2, 102, 20, 120, 480, 480, true, "切割/轮廓输出（请先选择输出对象）"},
-    {ToolbarControl::Image4, 104, 480, 165, 360, 360, true, "帮助"},
-    {ToolbarControl::Image7, 107, 0, 68, 2115, 525, false, nullptr},
+    {ToolbarControl::Image2, kImage2Id, 20, 120, 480, 480, true, "切割/轮廓输出（请先选择输出对象）"},
+    {ToolbarControl::Image4, kImage4Id, 480, 165, 360, 360, true, "帮助"},
+    {ToolbarControl::Image7, kImage7Id, 0, 68, 2115, 525, false, nullptr},
 };
 
 // Handlers own their messages; a failure that still escapes one must not
@@ -63,11 +68,11 @@ MouseButton ButtonOf(LPARAM code) {
 }
 
 void OnPictureMouseDown(WPARAM id, LPARAM button) {
-    if (id == 104) RunHandler([button] { ShowHelpMenu(ButtonOf(button)); });
+    if (id == kImage4Id) RunHandler([button] { ShowHelpMenu(ButtonOf(button)); });
 }
 
 void OnPictureClick(WPARAM id) {
-    if (id == 102) RunHandler([] { RunCutOutput(); });
+    if (id == kImage2Id) RunHandler([] { RunCutOutput(); });
 }
 
 void OnMenuCommand(int id) {

@@ -1,7 +1,8 @@
 // The toolbar window frmMain: a small always-on-top window with a fixed
 // dialog frame, only a close button, no caption text and no taskbar entry
 // (it is owned by a hidden window), holding the picture controls Image2,
-// Image4 and Image7 and the popup menus Help and Cutout.
+// Image4 and Image7 (control ids 102, 104, 107) and the popup menus Help and
+// Cutout (command ids in app/MenuCommands.h).
 #pragma once
 
 #include <windows.h>
