@@ -95,6 +95,22 @@ TEST(CreateMarks, DrawsFourCornerMarksTwentyMillimetresOutsideTheContour) {
     EXPECT_EQ(ArgsOf(h, "HostShapes.Item"),
               (std::vector<json>{{"CutLine"}, {"CutLine"}, {1}, {1}}));
     EXPECT_TRUE(h.platform().messages.empty());
+    // Each measurement comes after its own measuring-state preamble.
+    const std::vector<std::string> preamble = {"HostDocument.SetPreambleRealA", "HostDocument.SetPreambleRealB",
+                                               "HostDocument.SetPreambleCodeA", "HostDocument.SetPreambleCodeB"};
+    std::vector<std::string> measured;
+    for (const auto& op : h.Ops())
+        if (op.rfind("HostDocument.SetPreamble", 0) == 0 || op == "HostShape.GetPosition" ||
+            op == "HostShape.GetSize" || op == "HostPage.CreateLayer")
+            measured.push_back(op);
+    std::vector<std::string> expectedOrder;
+    for (int i = 0; i < 2; ++i) {
+        expectedOrder.insert(expectedOrder.end(), preamble.begin(), preamble.end());
+        expectedOrder.push_back("HostShape.GetPosition");
+        expectedOrder.push_back("HostShape.GetSize");
+    }
+    expectedOrder.push_back("HostPage.CreateLayer");
+    EXPECT_EQ(measured, expectedOrder);
 }
 
 TEST(CreateMarks, ReplacesOnlyTheFirstOfTwoMarkLayers) {
