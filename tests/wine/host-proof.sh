@@ -9,7 +9,7 @@
 # run and never by a run that uses only the first class.
 #
 # Usage: host-proof.sh [BUILD...]   (default: all seven)
-# Builds (when missing): host-proof.exe and standin-server.dll in
+# Builds (brought up to date first): host-proof.exe and standin-server.dll in
 # $VANTREL_WIN64_BUILD (default build/win64), host-proof-native in
 # $VANTREL_NATIVE_BUILD (default build/native). Prefix "h2", display :12.
 set -u
@@ -18,14 +18,22 @@ win64=${VANTREL_WIN64_BUILD:-$repo/build/win64}
 native=${VANTREL_NATIVE_BUILD:-$repo/build/native}
 doc=$repo/tools/host-proof/proof-doc.json
 
-build_if_missing() {  # DIR PRESET TARGET FILE
-    [ -f "$1/$4" ] && return 0
-    [ -f "$1/build.ninja" ] || cmake --preset "$2" -B "$1" >/dev/null || return 1
-    cmake --build "$1" --target "$3" >/dev/null
+# Brings the programs up to date (a no-op when they are).
+build() {  # DIR PRESET TARGET...
+    local dir=$1 preset=$2
+    shift 2
+    local log
+    log=$(mktemp)
+    if { [ -f "$dir/build.ninja" ] || (cd "$repo" && cmake --preset "$preset" -B "$dir"); } >"$log" 2>&1 &&
+        cmake --build "$dir" --target "$@" >>"$log" 2>&1; then
+        rm -f "$log"
+        return 0
+    fi
+    tail -n 20 "$log" >&2
+    rm -f "$log"
+    return 1
 }
-build_if_missing "$win64" win64 host-proof tools/host-proof/host-proof.exe &&
-build_if_missing "$win64" win64 standin-server tools/standin-server/standin-server.dll &&
-build_if_missing "$native" native host-proof-native tools/host-proof/host-proof-native || {
+build "$win64" win64 host-proof standin-server && build "$native" native host-proof-native || {
     echo "host-proof: FAIL: could not build the proof programs" >&2
     exit 1
 }

@@ -195,7 +195,9 @@ HRESULT STDMETHODCALLTYPE QueryInterface(Face* self, REFIID iid, void** out) {
     *out = nullptr;
     Object* o = self->owner;
     Face* face = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+    if (IsEqualIID(iid, IID_IUnknown)) {
+        face = &o->a;  // one identity per object
+    } else if (IsEqualIID(iid, IID_IDispatch)) {
         face = self;
     } else if (IsEqualIID(iid, KindIid(o->kind, 'A'))) {
         face = &o->a;
