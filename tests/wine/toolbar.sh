@@ -16,7 +16,7 @@ case "$build" in /*) ;; *) build="$repo/$build" ;; esac
 exe="$repo/dist/x64/Vantrel-X4.exe"
 probe_exe="$build/tools/window-probe/window-probe.exe"
 standin_exe="$build/tools/standin-program/standin-program.exe"
-shots="$repo/out/screenshots"
+shots="${VANTREL_SCREENSHOT_DIR:-$repo/out/screenshots}"
 expected_strings="$repo/tests/settings/string_table.expected"
 
 failures=0
@@ -33,7 +33,9 @@ done
 
 . "$here/wine-env.sh"
 wine_env_start a 11 || exit 2
-trap 'kill "$tool_pid" 2>/dev/null; wine_env_stop' EXIT
+scratch=$(mktemp -d /tmp/vantrel-a-toolbar.XXXXXX)
+tool_pid=""
+trap '[ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null; wine_env_stop; rm -rf "$scratch"' EXIT
 mkdir -p "$shots"
 
 probe() { wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
@@ -41,15 +43,15 @@ probe() { wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
 # --- The string tables of every deliverable -------------------------------
 for d in "$repo"/dist/x64/Vantrel-*.exe; do
     name=$(basename "$d")
-    if diff <(probe strings "$(wine_winpath "$d")") "$expected_strings" >/tmp/vantrel-a-strings.diff; then
+    if diff <(probe strings "$(wine_winpath "$d")") "$expected_strings" >"$scratch/strings.diff"; then
         pass "$name: string table holds exactly the 88 expected texts"
     else
-        fail "$name: string table differs:"; head -20 /tmp/vantrel-a-strings.diff
+        fail "$name: string table differs:"; head -20 "$scratch/strings.diff"
     fi
 done
 
 # --- The program's folder: a blank in its name, stand-in tutorials and pages
-app=$(mktemp -d /tmp/vantrel-a-app.XXXXXX)/"Vantrel Tool"
+app="$scratch/Vantrel Tool"
 mkdir -p "$app/Help"
 cp "$exe" "$app/"
 for p in CutTutorial AddMarkTutorial ContourTutorial TraceContourTutorial LineTrace MarkShift \
@@ -66,7 +68,7 @@ VANTREL_STARTED_LOG=$(wine_winpath "$log")
 
 # Pages open with the stand-in as their default handler.
 viewer=$(wine_winpath "$app/PageViewer.exe" | sed 's/\\/\\\\/g')
-cat >/tmp/vantrel-a-assoc.reg <<REG
+cat >"$scratch/assoc.reg" <<REG
 REGEDIT4
 
 [HKEY_CLASSES_ROOT\\.html]
@@ -75,7 +77,7 @@ REGEDIT4
 [HKEY_CLASSES_ROOT\\VantrelTestPage\\shell\\open\\command]
 @="\\"$viewer\\" \\"%1\\""
 REG
-wine_regedit /tmp/vantrel-a-assoc.reg || fail "file association registered"
+wine_regedit "$scratch/assoc.reg" || fail "file association registered"
 
 temp=$(wine_temp_dir)
 rm -rf "$temp/VantrelCDR-CUT-8.4.1"
@@ -224,6 +226,5 @@ done
 check "close kept other files" test -e "$app/dbposxy2.txt"
 
 echo "screenshots: $shots/toolbar-normal.png $shots/toolbar-tooltip.png $shots/toolbar-help-popup.png"
-rm -rf "$(dirname "$app")"
 [ "$failures" -eq 0 ] && echo "toolbar.sh: all checks passed" || echo "toolbar.sh: $failures checks failed"
 [ "$failures" -eq 0 ]
