@@ -1,11 +1,25 @@
-// Placeholder until this module is written: every procedure fails loudly.
-#include <stdexcept>
-
+// The entry of the segmented plot output: the job file in the work folder,
+// the mark frame from the host.
 #include "app/Procedures.h"
+#include "host/Host.h"
+#include "host/HostSession.h"
+#include "segment/Segmentation.h"
 
 namespace vantrel {
 
 int32_t PartCount = 0;
-void DivideSegments() { throw std::logic_error("DivideSegments: not built yet"); }
+
+void DivideSegments() {
+    MarkFrameSource frame;
+    // Each edge through its own chain, every object released at the end of
+    // its statement.
+    frame.topY = [] {
+        return FirstApp()->ActivePage()->Layers()->Item("MarkLayer")->Shapes()->Item("MarkLine")->TopY();
+    };
+    frame.bottomY = [] {
+        return FirstApp()->ActivePage()->Layers()->Item("MarkLayer")->Shapes()->Item("MarkLine")->BottomY();
+    };
+    DivideSegmentsIn(WorkFolder, frame);
+}
 
 }  // namespace vantrel

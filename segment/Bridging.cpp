@@ -1,0 +1,229 @@
+// AddPoints: the bridging strokes, one for every band that a stroke segment
+// jumps over from border to border.
+//
+// Every middle part of a job gets exactly the same bridging strokes (the
+// inputs do not change between parts), so they are worked out for the first
+// middle part and reused, with the same failure message, for every other.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "app/Procedures.h"
+#include "platform/Errors.h"
+#include "segment/Segmentation.h"
+
+namespace vantrel {
+
+int32_t MaxBridgePoints = 1 << 24;
+
+namespace {
+
+bool gBridged = false;
+bool gBridgeFailed = false;
+ProgramError gBridgeFailure(0, "");
+
+// A border computed on first use, as each test of the walk would.
+class LazyBorder {
+public:
+    explicit LazyBorder(int64_t k) : k_(k) {}
+    int32_t operator()() {
+        if (!known_) {
+            value_ = Border(k_);
+            known_ = true;
+        }
+        return value_;
+    }
+
+private:
+    int64_t k_;
+    bool known_ = false;
+    int32_t value_ = 0;
+};
+
+class Bridger {
+public:
+    Bridger() : parts_(PartCount) {}
+
+    void Run() {
+        SectionBelowFrame();
+        SectionAboveFrame();
+        if (CanSortByZone()) {
+            SectionInsideByZone();
+        } else {
+            for (int64_t j = 2; j <= parts_; ++j) PassInside(j);
+        }
+    }
+
+private:
+    const WorkPoints& pts = PartPoints;
+
+    int32_t Strokes() const { return static_cast<int32_t>(StrokeBounds.size() - 1) / 2; }
+    int32_t First(int32_t t) const { return StrokeBounds[2 * t - 1]; }
+    int32_t Last(int32_t t) const { return StrokeBounds[2 * t]; }
+
+    double FarBand(double y) const { return std::floor((y - MarkLineLow) / SegmentLength); }
+
+    int32_t CrossingX(int32_t p, int32_t border) const {
+        double xp = pts.X(p), xq = pts.X(p + 1), yp = pts.Y(p), yq = pts.Y(p + 1);
+        return RoundToLong(xp - ((yp - border) * (xp - xq)) / (yp - yq));
+    }
+
+    void Append(int64_t band, int32_t p) {
+        const int64_t appended = 4 * static_cast<int64_t>(PartPoints.groups.size());
+        if (appended + 4 > MaxBridgePoints) throw ProgramError(err::kOutOfMemory, "Out of memory");
+        if (LastPointIndex + appended + 4 > INT32_MAX) throw ProgramError(err::kOverflow, "Overflow");
+        BridgeGroup g;
+        g.band = band;
+        g.yLow = Border(band - 1);
+        g.xLow = CrossingX(p, g.yLow);
+        g.yHigh = Border(band);
+        g.xHigh = CrossingX(p, g.yHigh);
+        const int32_t first = LastPointIndex + static_cast<int32_t>(appended) + 1;
+        PartPoints.groups.push_back(g);
+        StrokeBounds.push_back(first + 1);
+        StrokeBounds.push_back(first + 2);
+    }
+
+    void Up(int64_t fromBand, double m, int32_t p) {
+        for (int64_t q = fromBand; static_cast<double>(q) <= m; ++q) Append(q, p);
+    }
+    void Down(int64_t fromBand, double m, int32_t p) {
+        for (int64_t q = fromBand; static_cast<double>(q) >= m + 2; --q) Append(q, p);
+    }
+
+    // Section 1: near points at or below border 1, upward only.
+    void SectionBelowFrame() {
+        LazyBorder b1(1), b2(2);
+        const int32_t strokes = Strokes();
+        for (int32_t t = 1; t <= strokes; ++t) {
+            for (int32_t p = First(t); p < Last(t); ++p) {
+                if (!(pts.Y(p) <= b1())) continue;
+                double far = pts.Y(p + 1);
+                if (far > b2()) Up(2, FarBand(far), p);
+            }
+        }
+    }
+
+    // Section 2: near points above border N, downward only.
+    void SectionAboveFrame() {
+        LazyBorder bN(parts_), bBelow(parts_ - 1);
+        const int32_t strokes = Strokes();
+        for (int32_t t = 1; t <= strokes; ++t) {
+            for (int32_t p = First(t); p < Last(t); ++p) {
+                if (!(pts.Y(p) > bN())) continue;
+                double far = pts.Y(p + 1);
+                if (far < bBelow()) Down(parts_, FarBand(far), p);
+            }
+        }
+    }
+
+    // Section 3, the pass of band j: near points in band j, borders included.
+    void PassInside(int64_t j) {
+        LazyBorder below(j - 1), above(j), twoBelow(j - 2), twoAbove(j + 1);
+        const int32_t strokes = Strokes();
+        for (int32_t t = 1; t <= strokes; ++t) {
+            for (int32_t p = First(t); p < Last(t); ++p) NearPoint(p, below, above, twoBelow, twoAbove, j);
+        }
+    }
+
+    void NearPoint(int32_t p, LazyBorder& below, LazyBorder& above, LazyBorder& twoBelow,
+                   LazyBorder& twoAbove, int64_t j) {
+        double y = pts.Y(p);
+        int32_t lo = below(), hi = above();
+        if (!(lo <= y && y <= hi)) return;
+        double far = pts.Y(p + 1);
+        double m = FarBand(far);
+        if (far < twoBelow()) Down(j - 1, m, p);
+        if (far > twoAbove()) Up(j + 1, m, p);
+    }
+
+    // The passes of section 3 visit every segment once per band. Where
+    // strokes do not share bounds and every border up to N + 1 is a 32-bit
+    // value, a bridging stroke never fires and only the segments whose near
+    // point lies in a band and whose far point leaves it by more than a
+    // band can append or fail, so those are found once and then taken band
+    // by band, in the order the passes would meet them.
+    bool CanSortByZone() const {
+        if ((StrokeBounds.size() - 1) % 2 != 0) return false;
+        for (int64_t k : {int64_t{0}, parts_ + 1}) {
+            int64_t border = MarkLineLow + k * int64_t{SegmentLength};
+            if (border < INT32_MIN || border > INT32_MAX) return false;
+        }
+        return true;
+    }
+
+    void SectionInsideByZone() {
+        struct Candidate {
+            int64_t band;
+            int32_t p;
+        };
+        std::vector<Candidate> candidates;
+        // Only the plot's strokes: the bridging strokes of sections 1 and 2
+        // lie on borders and fire nothing.
+        const int32_t strokes = plotStrokes_;
+        const int64_t low = MarkLineLow, length = SegmentLength;
+        auto border = [&](int64_t k) { return static_cast<double>(low + k * length); };
+        const double first = border(1), last = border(parts_);
+        for (int32_t t = 1; t <= strokes; ++t) {
+            for (int32_t p = First(t); p < Last(t); ++p) {
+                double y = pts.Y(p);
+                if (y < first || y > last) continue;
+                int64_t guess = static_cast<int64_t>(std::floor((y - low) / length)) + 1;
+                for (int64_t j = std::max<int64_t>(2, guess - 1); j <= std::min(parts_, guess + 1); ++j) {
+                    if (!(border(j - 1) <= y && y <= border(j))) continue;
+                    bool farUnreadable = pts.IsWideY(p + 1) && !pts.y->WideAt(p + 1).readable;
+                    if (farUnreadable) {
+                        candidates.push_back({j, p});
+                        continue;
+                    }
+                    double far = pts.Y(p + 1);
+                    if (far < border(j - 2) || far > border(j + 1)) candidates.push_back({j, p});
+                }
+            }
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.band < b.band; });
+        for (const Candidate& c : candidates) {
+            LazyBorder below(c.band - 1), above(c.band), twoBelow(c.band - 2), twoAbove(c.band + 1);
+            NearPoint(c.p, below, above, twoBelow, twoAbove, c.band);
+        }
+    }
+
+public:
+    int32_t plotStrokes_ = 0;
+
+private:
+    int64_t parts_;
+};
+
+}  // namespace
+
+void ForgetBridging() {
+    gBridged = false;
+    gBridgeFailed = false;
+    PartPoints.groups.clear();
+}
+
+void AddPoints() {
+    const int32_t plotBounds = StrokeBoundCount;
+    if (!gBridged) {
+        gBridged = true;
+        PartPoints.groups.clear();
+        StrokeBounds.resize(static_cast<size_t>(plotBounds) + 1);
+        Bridger bridger;
+        bridger.plotStrokes_ = plotBounds / 2;
+        try {
+            bridger.Run();
+        } catch (const ProgramError& failure) {
+            gBridgeFailed = true;
+            gBridgeFailure = failure;
+        } catch (const std::bad_alloc&) {
+            gBridgeFailed = true;
+            gBridgeFailure = ProgramError(err::kOutOfMemory, "Out of memory");
+        }
+    }
+    StrokeBoundCount = static_cast<int32_t>(StrokeBounds.size()) - 1;
+    if (gBridgeFailed) ReportWriterFailure("AddPoints", gBridgeFailure.number, gBridgeFailure.description);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,345 @@
+// The part writers: PrintFirstPart (part 1), PrintSecondPart (the last
+// part) and Command1_Click (every part in between).
+//
+// All three walk strokes the same way; they differ in their borders and in
+// the line ends after crossing commands. A part's writer walks only the
+// strokes that can reach its band (the others write nothing and read no X),
+// so the work grows with the job and not with parts x job.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+#include "app/Procedures.h"
+#include "platform/Errors.h"
+#include "segment/Segmentation.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Buffered part-file output. The commands written before a failure must
+// reach the file, so the writers flush also when they fail.
+class PartOutput {
+public:
+    explicit PartOutput(OutputFile& file) : file_(file) {}
+    void Put(const char* data, size_t size) {
+        buffer_.append(data, size);
+        if (buffer_.size() >= kBlock) Flush();
+    }
+    void Flush() {
+        if (buffer_.empty()) return;
+        file_.Write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 18;
+    OutputFile& file_;
+    std::string buffer_;
+};
+
+char* PutInt(char* out, int64_t v) {
+    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    if (v < 0) *out++ = '-';
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+// A coordinate as a vertex command writes it: the value read as a number
+// and rounded down, as a plain integer.
+void AppendVertexValue(std::string& out, double number) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", std::floor(number));
+    out += text;
+}
+
+// Which side of a part's band a Y lies on: -1 below, 0 inside, 1 above.
+// Part 1 has no lower limit, the last part no upper one.
+struct Band {
+    double lo = -kInf, hi = kInf;
+    int32_t loBorder = 0, hiBorder = 0;
+    bool lineEnds = false;  // CR LF CR LF after each crossing command
+    int Side(double y) const { return y < lo ? -1 : (y > hi ? 1 : 0); }
+};
+
+class StrokeWalk {
+public:
+    StrokeWalk(PartOutput& out, const Band& band) : out_(out), band_(band) {}
+
+    void Walk(int32_t s, int32_t e) {
+        const WorkPoints& pts = PartPoints;
+        if (band_.Side(pts.Y(s)) == 0) Vertex("PU", s);
+        for (int32_t j = s; j <= e; ++j) {
+            if (band_.Side(pts.Y(j)) != 0) continue;
+            if (j - 1 >= s) {
+                int side = band_.Side(pts.Y(j - 1));
+                if (side != 0) Crossing(j - 1, j, side, "PU", "PD");
+            }
+            Vertex("PD", j);
+            if (j + 1 <= e) {
+                int side = band_.Side(pts.Y(j + 1));
+                if (side != 0) Crossing(j, j + 1, side, "PD", "PU");
+            }
+        }
+    }
+
+private:
+    void Vertex(const char* command, int32_t i) {
+        const WorkPoints& pts = PartPoints;
+        if (pts.IsWideX(i) || pts.IsWideY(i)) {
+            std::string text = command;
+            AppendVertexValue(text, pts.X(i));
+            text += ',';
+            AppendVertexValue(text, pts.Y(i));
+            text += ';';
+            out_.Put(text.data(), text.size());
+            return;
+        }
+        char text[32];
+        char* end = text;
+        *end++ = command[0];
+        *end++ = command[1];
+        end = PutInt(end, static_cast<int64_t>(pts.X(i)));
+        *end++ = ',';
+        end = PutInt(end, static_cast<int64_t>(pts.Y(i)));
+        *end++ = ';';
+        out_.Put(text, static_cast<size_t>(end - text));
+    }
+
+    // The pair of commands where the segment from p (the earlier point) to
+    // q meets the border on `side`.
+    void Crossing(int32_t p, int32_t q, int side, const char* first, const char* second) {
+        const WorkPoints& pts = PartPoints;
+        int32_t border = side < 0 ? band_.loBorder : band_.hiBorder;
+        double xp = pts.X(p), xq = pts.X(q), yp = pts.Y(p), yq = pts.Y(q);
+        int32_t xc = RoundToLong(xp - ((yp - border) * (xp - xq)) / (yp - yq));
+        char text[64];
+        for (const char* command : {first, second}) {
+            char* end = text;
+            *end++ = command[0];
+            *end++ = command[1];
+            end = PutInt(end, xc);
+            *end++ = ',';
+            end = PutInt(end, border);
+            *end++ = ';';
+            if (band_.lineEnds) {
+                for (char c : {'\r', '\n', '\r', '\n'}) *end++ = c;
+            }
+            out_.Put(text, static_cast<size_t>(end - text));
+        }
+    }
+
+    PartOutput& out_;
+    const Band& band_;
+};
+
+// --- Which strokes a part walks ------------------------------------------
+//
+// With an even stroke index every stroke is one pen-down run and the
+// bridging strokes come in pairs of their own. Each plot stroke then gets the
+// range of parts whose band its Y values can reach (one part wider on each
+// side, which absorbs the rounding of the division), and parts are written
+// in ascending order, so one sweep hands every part its strokes in index
+// order. An odd index pairs bounds of different strokes, and then every part
+// walks every pair, as the index lists them.
+struct PartPlan {
+    bool built = false;
+    bool aligned = false;
+    int32_t plotStrokes = 0;
+    std::vector<int32_t> firstPart, lastPart;  // per plot stroke, 1-based parts
+    std::vector<int32_t> byFirstPart;          // stroke numbers sorted by firstPart
+    size_t nextNew = 0;
+    int64_t sweptTo = 0;
+    std::vector<int32_t> active;  // strokes of the current part, ascending
+    // Bridging groups sorted by (band, group number), built on first need.
+    bool groupsSorted = false;
+    std::vector<int32_t> groupsByBand;
+};
+PartPlan gPlan;
+
+int64_t PartOfY(double y, int32_t parts, int delta) {
+    const double limit = 1099511627776.0;  // 2^40, beyond every 32-bit border
+    y = std::min(std::max(y, -limit), limit);
+    double f = std::floor((y - MarkLineLow) / SegmentLength) + delta;
+    return static_cast<int64_t>(std::min(std::max(f, 1.0), static_cast<double>(parts)));
+}
+
+void BuildPlan() {
+    gPlan = PartPlan();
+    gPlan.built = true;
+    const int32_t plotBounds = StrokeBoundCount;  // before any bridging stroke
+    gPlan.aligned = plotBounds % 2 == 0;
+    if (!gPlan.aligned) return;
+    const int32_t parts = PartCount;
+    gPlan.plotStrokes = plotBounds / 2;
+    gPlan.firstPart.resize(gPlan.plotStrokes);
+    gPlan.lastPart.resize(gPlan.plotStrokes);
+    for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
+        int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
+        double lo = kInf, hi = -kInf;
+        bool everywhere = false;
+        for (int32_t i = s; i <= e; ++i) {
+            if (PltY.IsWide(i) && !PltY.WideAt(i).readable) {
+                // Reading it fails in every part, which must then stop here.
+                everywhere = true;
+                break;
+            }
+            double y = PltY.Number(i);
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+        if (everywhere || s > e) {
+            gPlan.firstPart[t] = 1;
+            gPlan.lastPart[t] = parts;
+        } else {
+            gPlan.firstPart[t] = static_cast<int32_t>(PartOfY(lo, parts, -1));
+            gPlan.lastPart[t] = static_cast<int32_t>(PartOfY(hi, parts, 2));
+        }
+    }
+    gPlan.byFirstPart.resize(gPlan.plotStrokes);
+    for (int32_t t = 0; t < gPlan.plotStrokes; ++t) gPlan.byFirstPart[t] = t;
+    std::stable_sort(gPlan.byFirstPart.begin(), gPlan.byFirstPart.end(),
+                     [](int32_t a, int32_t b) { return gPlan.firstPart[a] < gPlan.firstPart[b]; });
+}
+
+// The plot strokes (0-based numbers, ascending) whose range holds `part`.
+const std::vector<int32_t>& PlotStrokesOf(int32_t part) {
+    if (part < gPlan.sweptTo) {
+        // Parts come in ascending order; start over if they ever do not.
+        gPlan.active.clear();
+        gPlan.nextNew = 0;
+    }
+    gPlan.sweptTo = part;
+    std::vector<int32_t> fresh;
+    while (gPlan.nextNew < gPlan.byFirstPart.size() &&
+           gPlan.firstPart[gPlan.byFirstPart[gPlan.nextNew]] <= part) {
+        fresh.push_back(gPlan.byFirstPart[gPlan.nextNew++]);
+    }
+    std::sort(fresh.begin(), fresh.end());
+    std::vector<int32_t> kept;
+    kept.reserve(gPlan.active.size() + fresh.size());
+    for (int32_t t : gPlan.active) {
+        if (gPlan.lastPart[t] >= part) kept.push_back(t);
+    }
+    gPlan.active.clear();
+    std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(gPlan.active));
+    // A stroke whose last part is below this one is dropped on the way.
+    gPlan.active.erase(std::remove_if(gPlan.active.begin(), gPlan.active.end(),
+                                      [part](int32_t t) { return gPlan.lastPart[t] < part; }),
+                       gPlan.active.end());
+    return gPlan.active;
+}
+
+// Bridging groups whose stroke can write into middle part `part`: those of
+// its own band and of the two next to it, in the order they were appended.
+std::vector<int32_t> GroupsNear(int32_t part) {
+    const std::vector<BridgeGroup>& groups = PartPoints.groups;
+    if (!gPlan.groupsSorted) {
+        gPlan.groupsSorted = true;
+        gPlan.groupsByBand.resize(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) gPlan.groupsByBand[g] = static_cast<int32_t>(g);
+        std::stable_sort(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
+                         [&](int32_t a, int32_t b) { return groups[a].band < groups[b].band; });
+    }
+    auto byBand = [&](int32_t g, int64_t band) { return groups[g].band < band; };
+    auto from = std::lower_bound(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
+                                 int64_t{part} - 1, byBand);
+    auto to = std::lower_bound(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
+                               int64_t{part} + 2, byBand);
+    std::vector<int32_t> near(from, to);
+    std::sort(near.begin(), near.end());
+    return near;
+}
+
+void WalkPart(PartOutput& out, const Band& band, bool middle) {
+    if (!gPlan.built) BuildPlan();
+    StrokeWalk walk(out, band);
+    if (!gPlan.aligned) {
+        for (int32_t k = 1; k <= StrokeBoundCount / 2; ++k) walk.Walk(StrokeBounds[2 * k - 1], StrokeBounds[2 * k]);
+        return;
+    }
+    for (int32_t t : PlotStrokesOf(PrintSegments)) walk.Walk(StrokeBounds[2 * t + 1], StrokeBounds[2 * t + 2]);
+    if (!middle) return;
+    // Every group registered in the stroke index (the last ones may be cut
+    // off when the index count says so).
+    const int32_t registered = (StrokeBoundCount - 2 * gPlan.plotStrokes) / 2;
+    for (int32_t g : GroupsNear(PrintSegments)) {
+        if (g >= registered) break;
+        int32_t first = PartPoints.lastPlotIndex + 4 * g + 2;
+        walk.Walk(first, first + 1);
+    }
+}
+
+template <class Body>
+void RunWriter(const char* procedure, OutputFile& file, Body body) {
+    PartOutput out(file);
+    try {
+        try {
+            body(out);
+            out.Flush();
+        } catch (const ProgramError&) {
+            // What was written before the failure stays in the file, unless
+            // writing it fails first.
+            out.Flush();
+            throw;
+        } catch (const std::bad_alloc&) {
+            out.Flush();
+            throw ProgramError(err::kOutOfMemory, "Out of memory");
+        }
+    } catch (const ProgramError& failure) {
+        ReportWriterFailure(procedure, failure.number, failure.description);
+    }
+}
+
+}  // namespace
+
+void ForgetPartPlan() { gPlan = PartPlan(); }
+
+void PrintFirstPart(OutputFile& file) {
+    RunWriter("PrintFirstPart", file, [](PartOutput& out) {
+        Band band;
+        band.hiBorder = CheckedAdd(MarkLineLow, SegmentLength);
+        band.hi = band.hiBorder;
+        WalkPart(out, band, false);
+    });
+}
+
+namespace {
+// The lower border of the part being written.
+int32_t PartLowBorder() {
+    return CheckedAdd(MarkLineLow, CheckedMul(CheckedAdd(PrintSegments, -1), SegmentLength));
+}
+}  // namespace
+
+void PrintSecondPart(OutputFile& file) {
+    RunWriter("PrintSecondPart", file, [](PartOutput& out) {
+        Band band;
+        band.loBorder = PartLowBorder();
+        band.lo = band.loBorder;
+        WalkPart(out, band, false);
+    });
+}
+
+void Command1_Click(OutputFile& file) {
+    RunWriter("Command1_Click", file, [](PartOutput& out) {
+        Band band;
+        band.loBorder = PartLowBorder();
+        band.hiBorder = CheckedAdd(MarkLineLow, CheckedMul(PrintSegments, SegmentLength));
+        band.lo = band.loBorder;
+        band.hi = band.hiBorder;
+        band.lineEnds = true;
+        WalkPart(out, band, true);
+    });
+}
+
+}  // namespace vantrel

@@ -1,0 +1,154 @@
+// The division of a job into bands: the band-length check, the stroke index
+// and the part files.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Procedures.h"
+#include "platform/Errors.h"
+#include "segment/Segmentation.h"
+#include "settings/ModuleIni.h"
+
+namespace vantrel {
+
+int32_t MarkLineHigh = 0;
+int32_t MarkLineLow = 0;
+int32_t SegmentLength = 0;
+double ValidPartCount = 0;
+int32_t CheckedPartCount = 0;
+int32_t PrintSegments = 0;
+int32_t SkipSegments = 0;
+int32_t LastPointIndex = 0;
+std::vector<int32_t> StrokeBounds{0};
+int32_t StrokeBoundCount = 0;
+WorkPoints PartPoints;
+
+namespace {
+const char kOddBounds[] = "PLT文件有误，请检查文件最后坐标是否是PU动作";
+
+[[noreturn]] void Overflow() { throw ProgramError(err::kOverflow, "Overflow"); }
+
+int32_t Fit(int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX) Overflow();
+    return static_cast<int32_t>(v);
+}
+
+// The stroke index is the same for every part of a job: built for the
+// first part that is written, then reused.
+bool gIndexed = false;
+int32_t gPlotBoundCount = 0;
+}  // namespace
+
+int32_t RoundToLong(double value) {
+    double r = std::nearbyint(value);  // the default rounding: halves to even
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
+    return static_cast<int32_t>(r);
+}
+
+int32_t CheckedAdd(int32_t a, int32_t b) { return Fit(int64_t{a} + b); }
+int32_t CheckedMul(int32_t a, int32_t b) { return Fit(int64_t{a} * b); }
+
+int32_t Border(int64_t k) { return CheckedAdd(MarkLineLow, CheckedMul(Fit(k), SegmentLength)); }
+
+void ReportWriterFailure(const char* procedure, int32_t number, const std::string& description) {
+    ShowText("Error " + std::to_string(number) + " (" + description + ") in procedure " +
+                 procedure + " of Form frmMain",
+             MessageIcon::None);
+}
+
+void CheckSegmentParams() {
+    int32_t extent = Fit(int64_t{MarkLineHigh} - MarkLineLow);
+    // The quotient goes through the user's number format and back through a
+    // reader that knows only "."; under a decimal comma the fraction is lost
+    // before the rounding, as it always was.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15G", static_cast<double>(extent) / PartCount);
+    std::string shown;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '.') shown += Sys().DecimalSeparator();
+        else shown += *c;
+    }
+    SegmentLength = RoundToLong(std::strtod(shown.c_str(), nullptr));
+
+    const char* message = nullptr;
+    if (SegmentLength == 0) message = "分段长度为0，将不进行分段处理";
+    else if (SegmentLength > extent) message = "输入的分段长度大于最大值，将不进行分段处理";
+    else if (SegmentLength < extent) ValidPartCount = PartCount;
+    else message = "请重新输入分段值";
+    if (message) {
+        ShowText(message, MessageIcon::None);
+        ValidPartCount = 0;
+    }
+}
+
+void IndexStrokes() {
+    LastPointIndex = static_cast<int32_t>(PltPen.size()) - 1;
+    StrokeBounds.assign(1, 0);
+    StrokeBoundCount = 0;
+    for (int32_t a = 1; a <= LastPointIndex; ++a) {
+        char pen = PltPen[a], before = PltPen[a - 1];
+        if (pen == kPenDown && before == kPenUp) {
+            bool samePlace = PltX.SameText(a - 1, PltX, a) && PltY.SameText(a - 1, PltY, a);
+            StrokeBounds.push_back(samePlace ? a : a - 1);
+        } else if (pen == kPenUp && before == kPenDown) {
+            StrokeBounds.push_back(a - 1);
+        }
+    }
+    StrokeBoundCount = static_cast<int32_t>(StrokeBounds.size()) - 1;
+    if (StrokeBoundCount % 2 != 0) ShowText(kOddBounds, MessageIcon::None);
+}
+
+void CopyPointArray(const PointColumn& source, const PointColumn*& target) {
+    // The work copy shares the plot's points: nothing ever writes into them,
+    // and the bridging strokes go after them into a list of their own.
+    target = &source;
+}
+
+void PrintPart(const std::string& folder) {
+    CheckSegmentParams();
+    if (ValidPartCount == 0) {
+        PartPoints.groups.clear();
+        return;
+    }
+    if (!gIndexed) {
+        IndexStrokes();
+        gIndexed = true;
+        gPlotBoundCount = StrokeBoundCount;
+    } else {
+        StrokeBoundCount = gPlotBoundCount;
+        if (StrokeBoundCount % 2 != 0) ShowText(kOddBounds, MessageIcon::None);
+    }
+    CopyPointArray(PltX, PartPoints.x);
+    CopyPointArray(PltY, PartPoints.y);
+    PartPoints.lastPlotIndex = LastPointIndex;
+
+    CheckedPartCount = static_cast<int32_t>(ValidPartCount);
+    auto file = Sys().CreateOutput(folder + "\\f" + std::to_string(PrintSegments) + ".plt");
+    if (PrintSegments == 1) {
+        PrintFirstPart(*file);
+    } else if (PrintSegments == PartCount) {
+        PrintSecondPart(*file);
+    } else {
+        AddPoints();
+        Command1_Click(*file);
+    }
+    file->Close();
+}
+
+void DivideSegmentsIn(const std::string& folder, const MarkFrameSource& frame) {
+    gIndexed = false;
+    ForgetPartPlan();
+    ForgetBridging();
+    ReadPltPoints(folder + "\\MS.plt");
+    MarkLineHigh = RoundToLong(frame.topY() * 40);
+    MarkLineLow = RoundToLong(frame.bottomY() * 40);
+    const int64_t parts = PartCount;
+    for (int64_t b = 1; b <= parts; ++b) {
+        PrintSegments = static_cast<int32_t>(b);
+        SkipSegments = PrintSegments - 1;
+        PrintPart(folder);
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,174 @@
+// The segmented plot output (module DIVSegment): the program-wide
+// segmentation state and the procedures that share it.
+//
+// The plot's coordinates are held as 32-bit integers instead of the decimal
+// texts the tool has always kept; every observable result (part-file bytes,
+// messages, their order and count) is the same. A value that a 32-bit
+// integer cannot hold keeps its exact decimal text aside (PointColumn), so
+// that text comparisons stay exact and "reading it as a number" gives the
+// nearest double, or the Overflow failure when it is beyond any double.
+//
+// Only app/Procedures.h is the module's public face (PartCount,
+// DivideSegments); this header is for the module's own files and its tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace vantrel {
+
+// One coordinate column of the plot (X or Y of every point).
+class PointColumn {
+public:
+    // Marks a value kept aside in `wide`. INT32_MIN itself is kept aside too.
+    static constexpr int32_t kWide = INT32_MIN;
+    struct Wide {
+        int32_t index;
+        std::string text;  // "-123..." without leading zeros
+        double number;     // nearest double; meaningless unless readable
+        bool readable;     // false beyond the double range: reading it overflows
+    };
+
+    std::vector<int32_t> values;
+    std::vector<Wide> wide;  // ascending index
+
+    int32_t size() const { return static_cast<int32_t>(values.size()); }
+    bool IsWide(int32_t i) const { return values[i] == kWide; }
+    const Wide& WideAt(int32_t i) const;
+    // The value read as a number (double). Throws ProgramError 6 (Overflow)
+    // for a value beyond the double range.
+    double Number(int32_t i) const {
+        int32_t v = values[i];
+        return v != kWide ? static_cast<double>(v) : WideNumber(i);
+    }
+    // Whether the decimal texts of two values are the same.
+    bool SameText(int32_t a, const PointColumn& other, int32_t b) const;
+    std::string Text(int32_t i) const;
+
+    void Push(int32_t v);
+    // digits: decimal digits without leading zeros (non-empty, not "0").
+    void PushWide(bool negative, std::string digits);
+    void Truncate(int32_t n);
+    void Clear() { values.clear(); wide.clear(); }
+
+private:
+    double WideNumber(int32_t i) const;
+};
+
+// Pen states as one byte: the empty text, "U" or "D".
+constexpr char kPenNone = 0;
+constexpr char kPenUp = 'U';
+constexpr char kPenDown = 'D';
+
+// A bridging stroke for one band, appended after the plot's points: its
+// points 1 and 2 lie at (xLow, yLow), 3 and 4 at (xHigh, yHigh).
+struct BridgeGroup {
+    int64_t band;
+    int32_t xLow, yLow, xHigh, yHigh;
+};
+
+// The work copy of a part's points: the plot's points (shared, never
+// written) followed by four points per bridging group.
+struct WorkPoints {
+    const PointColumn* x = nullptr;
+    const PointColumn* y = nullptr;
+    int32_t lastPlotIndex = 0;
+    std::vector<BridgeGroup> groups;
+
+    int32_t GroupOf(int32_t i) const { return (i - lastPlotIndex - 1) / 4; }
+    bool OnLowBorder(int32_t i) const { return (i - lastPlotIndex - 1) % 4 < 2; }
+    double X(int32_t i) const {
+        if (i <= lastPlotIndex) return x->Number(i);
+        const BridgeGroup& g = groups[GroupOf(i)];
+        return OnLowBorder(i) ? g.xLow : g.xHigh;
+    }
+    double Y(int32_t i) const {
+        if (i <= lastPlotIndex) return y->Number(i);
+        const BridgeGroup& g = groups[GroupOf(i)];
+        return OnLowBorder(i) ? g.yLow : g.yHigh;
+    }
+    bool IsWideX(int32_t i) const { return i <= lastPlotIndex && x->IsWide(i); }
+    bool IsWideY(int32_t i) const { return i <= lastPlotIndex && y->IsWide(i); }
+};
+
+// --- The segmentation state ----------------------------------------------
+extern int32_t MarkLineHigh;
+extern int32_t MarkLineLow;
+extern int32_t SegmentLength;
+extern double ValidPartCount;
+extern int32_t CheckedPartCount;
+extern int32_t PrintSegments;
+extern int32_t SkipSegments;
+extern PointColumn PltX, PltY;
+extern std::vector<char> PltPen;
+extern int32_t LastPointIndex;
+extern std::vector<int32_t> StrokeBounds;
+extern int32_t StrokeBoundCount;
+extern WorkPoints PartPoints;  // PartX and PartY
+
+// --- The procedures ------------------------------------------------------
+void ReadPltPoints(const std::string& path);
+// The reader's core, on bytes already in memory (also used by the file path).
+class PltPointReader {
+public:
+    PltPointReader();  // empties PltX, PltY and PltPen to their placeholders
+    void Feed(const char* data, size_t size);
+    void Finish();  // drops an unfinished last command, adds the closing point
+
+private:
+    void Char(char c);
+    void StoreValue(bool isX);
+
+    int command_ = 0;  // characters of the current command so far
+    char first_ = 0, second_ = 0;
+    char pen_ = kPenNone;  // of the current command; kPenNone: ignored
+    bool xFlag_ = true, negative_ = false;
+    bool longDigits_[2] = {false, false};
+    uint64_t digits_[2] = {0, 0};
+    std::string longText_[2];
+    // Sizes at the start of the current command, to drop it when unfinished.
+    int32_t markX_ = 1, markY_ = 1;
+};
+
+// The mark frame's edges in millimetres, each read through its own chain.
+struct MarkFrameSource {
+    std::function<double()> topY, bottomY;
+};
+// DivideSegments with the job file's folder and the frame given.
+void DivideSegmentsIn(const std::string& folder, const MarkFrameSource& frame);
+
+void PrintPart(const std::string& folder);
+void CheckSegmentParams();
+void IndexStrokes();
+void CopyPointArray(const PointColumn& source, const PointColumn*& target);
+
+void PrintFirstPart(OutputFile& file);
+void PrintSecondPart(OutputFile& file);
+void AddPoints();
+void Command1_Click(OutputFile& file);
+
+// The most points that the bridging strokes of one job may add; beyond it
+// AddPoints fails with "Out of memory" (run-time error 7).
+extern int32_t MaxBridgePoints;
+
+// Rounds to the nearest integer, halves to even, into 32 bits; throws
+// ProgramError 6 (Overflow) when the result does not fit.
+int32_t RoundToLong(double value);
+// 32-bit arithmetic that throws ProgramError 6 (Overflow).
+int32_t CheckedAdd(int32_t a, int32_t b);
+int32_t CheckedMul(int32_t a, int32_t b);
+// Border k: MarkLineLow + k x SegmentLength in 32 bits (throws Overflow).
+int32_t Border(int64_t k);
+
+// Per-job work that every part shares; forgotten when a division starts.
+void ForgetPartPlan();
+void ForgetBridging();
+
+// The failure message of a writer: "Error 6 (Overflow) in procedure ...".
+void ReportWriterFailure(const char* procedure, int32_t number, const std::string& description);
+
+}  // namespace vantrel

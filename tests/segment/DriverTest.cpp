@@ -1,0 +1,225 @@
+// The division of a job: band length, stroke index, which writer writes
+// which part, and what happens to the part files when something fails.
+#include <gtest/gtest.h>
+
+#include "tests/segment/SplitHarness.h"
+
+namespace vantrel {
+namespace {
+
+using testing_segment::RunProduct;
+using Strings = std::vector<std::string>;
+
+const char kZeroLength[] = "分段长度为0，将不进行分段处理";
+const char kTooLong[] = "输入的分段长度大于最大值，将不进行分段处理";
+const char kEqual[] = "请重新输入分段值";
+const char kOdd[] = "PLT文件有误，请检查文件最后坐标是否是PU动作";
+
+class Division : public ::testing::Test {
+protected:
+    void SetUp() override { SetPlatform(&platform); }
+    // A frame from 0 to `heightPlu` plotter units.
+    static literal::Job Job(const std::string& plot, int32_t parts, double heightPlu) {
+        literal::Job job;
+        job.plot = plot;
+        job.partCount = parts;
+        job.topMm = heightPlu / 40;
+        return job;
+    }
+    literal::Outcome Run(const std::string& plot, int32_t parts, double heightPlu) {
+        return RunProduct(Job(plot, parts, heightPlu), platform);
+    }
+    MemoryPlatform platform;
+};
+
+TEST_F(Division, BandLengthIsRoundedThroughTheNumberFormat) {
+    struct Case {
+        int line;
+        int32_t high, low, parts;
+        const char* separator;
+        int32_t length;
+        const char* message;  // null: valid
+    };
+    const Case cases[] = {
+        {__LINE__, 1001, 0, 2, ".", 500, nullptr},  // 500.5 goes to the even neighbour
+        {__LINE__, 1003, 0, 2, ".", 502, nullptr},  // 501.5 likewise
+        {__LINE__, 1001, 0, 2, ",", 500, nullptr},  // the fraction is cut off first
+        {__LINE__, 1003, 0, 2, ",", 501, nullptr},
+        {__LINE__, 1000, 0, 3, ".", 333, nullptr},
+        {__LINE__, 1100, 100, 3, ",", 333, nullptr},
+        {__LINE__, 5, 0, 2, ".", 2, nullptr},
+        {__LINE__, 7, 0, 2, ".", 4, nullptr},
+        {__LINE__, 2, 0, 2, ".", 1, nullptr},
+        {__LINE__, 1, 0, 2, ".", 0, kZeroLength},
+        {__LINE__, 0, 0, 2, ".", 0, kZeroLength},
+        {__LINE__, 100, 100, 1, ".", 0, kZeroLength},
+        {__LINE__, 7, 0, 1, ".", 7, kEqual},
+        {__LINE__, -1001, 0, 2, ".", -500, kTooLong},
+        {__LINE__, 3, 0, 4, ",", 0, kZeroLength},
+        {__LINE__, 2000000000, -2000000000, 2, ".", 0, nullptr},  // the height itself overflows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        platform.messages.clear();
+        platform.decimalSeparator = c.separator;
+        MarkLineHigh = c.high;
+        MarkLineLow = c.low;
+        PartCount = c.parts;
+        ValidPartCount = -1;
+        if (int64_t{c.high} - c.low > INT32_MAX) {
+            EXPECT_THROW(CheckSegmentParams(), ProgramError);
+            continue;
+        }
+        CheckSegmentParams();
+        EXPECT_EQ(c.length, SegmentLength);
+        if (c.message) {
+            EXPECT_EQ(Strings{c.message}, platform.MessageTexts());
+            EXPECT_EQ(0, ValidPartCount);
+        } else {
+            EXPECT_TRUE(platform.messages.empty());
+            EXPECT_EQ(c.parts, ValidPartCount);
+        }
+    }
+}
+
+TEST_F(Division, InvalidLengthWarnsOncePerPartAndTouchesNoFile) {
+    literal::Job job = Job("PU0,0;PD10,10;PU;", 2, 1);
+    job.files["f1.plt"] = "old part";
+    literal::Outcome out = RunProduct(job, platform);
+    EXPECT_EQ((Strings{kZeroLength, kZeroLength}), out.messages);
+    EXPECT_EQ((std::map<std::string, std::string>{{"f1.plt", "old part"}}), out.files);
+    EXPECT_EQ(0, out.passedError);
+}
+
+TEST_F(Division, StrokeIndexStartsAtThePenUpPointUnlessItLiesOnTheStroke) {
+    struct Case {
+        int line;
+        const char* plot;
+        std::vector<int32_t> bounds;
+    };
+    const Case cases[] = {
+        {__LINE__, "PU5,5;PD10,10,20,20;", {0, 1, 3}},
+        {__LINE__, "PU0,0;PD0,0,100,0;", {0, 2, 3}},
+        {__LINE__, "PU1,1,2,2,3,3;PD4,4;PU5,5;PD6,6;", {0, 3, 4, 5, 6}},
+        {__LINE__, "PU1,1;PU1,1;PD1,1,2,2;", {0, 3, 4}},
+        {__LINE__, "PU1,1;", {0}},
+        {__LINE__, "PD1,1,2,2;PU3,3;PD4,4;", {0, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PltPointReader reader;
+        reader.Feed(c.plot, strlen(c.plot));
+        reader.Finish();
+        platform.messages.clear();
+        IndexStrokes();
+        EXPECT_EQ(c.bounds, StrokeBounds);
+        EXPECT_EQ(static_cast<int32_t>(c.bounds.size()) - 1, StrokeBoundCount);
+        EXPECT_EQ(PltX.size() - 1, LastPointIndex);
+        EXPECT_EQ(c.bounds.size() % 2 == 0 ? Strings{kOdd} : Strings{}, platform.MessageTexts());
+    }
+}
+
+TEST_F(Division, EachPartHasItsWriterAndAFailureEndsOnlyThatWriter) {
+    // A Y beyond any double fails wherever it is read: every writer and the
+    // bridging strokes report it, each under its own name, and the division
+    // goes on with the next part.
+    const std::string plot = "PU0,0;PD10,10,20," + std::string(400, '9') + ";PU;";
+    struct Case {
+        int line;
+        int32_t parts;
+        Strings writers;
+    };
+    const Case cases[] = {
+        {__LINE__, 2, {"PrintFirstPart", "PrintSecondPart"}},
+        {__LINE__, 4,
+         {"PrintFirstPart", "AddPoints", "Command1_Click", "AddPoints", "Command1_Click", "PrintSecondPart"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        literal::Outcome out = Run(plot, c.parts, 400);
+        Strings expected;
+        for (const std::string& w : c.writers) expected.push_back("Error 6 (Overflow) in procedure " + w + " of Form frmMain");
+        EXPECT_EQ(expected, out.messages);
+        EXPECT_EQ(static_cast<size_t>(c.parts), out.files.size());
+        EXPECT_EQ("PU0,0;PD0,0;PD10,10;", out.files["f1.plt"]);
+        for (const auto& m : platform.messages) {
+            EXPECT_EQ("VantrelCDR", m.title);
+            EXPECT_EQ(MessageIcon::None, m.icon);
+        }
+    }
+}
+
+TEST_F(Division, OddStrokeIndexWarnsOncePerPartAndStillWrites) {
+    literal::Outcome out = Run("PD10,10,20,20;PU30,30;PD40,40;PU;", 3, 300);
+    EXPECT_EQ((Strings{kOdd, kOdd, kOdd}), out.messages);
+    // The pairs are (2, 3) and (4, 5): from the last pen-down point to the
+    // next stroke's start.
+    EXPECT_EQ("PU20,20;PD20,20;PD30,30;", out.files["f1.plt"]);
+}
+
+TEST_F(Division, PlotWithoutPenDownStillEmptiesEveryPartFile) {
+    literal::Job job = Job("IN;PU10,10;PU20,20;", 3, 300);
+    job.files = {{"f1.plt", "a"}, {"f2.plt", "b"}, {"f3.plt", "c"}, {"f4.plt", "d"}};
+    literal::Outcome out = RunProduct(job, platform);
+    EXPECT_EQ((std::map<std::string, std::string>{{"f1.plt", ""}, {"f2.plt", ""}, {"f3.plt", ""}, {"f4.plt", "d"}}),
+              out.files);
+    EXPECT_TRUE(out.messages.empty());
+}
+
+TEST_F(Division, FailuresBeforeThePartsPassToTheCallerSilently) {
+    literal::Job job;
+    job.partCount = 3;
+    job.topMm = 300.0 / 40;
+    job.files = {{"f1.plt", "a"}};
+    literal::Outcome missingFile = RunProduct(job, platform);
+    EXPECT_EQ(53, missingFile.passedError);
+    EXPECT_EQ((std::map<std::string, std::string>{{"f1.plt", "a"}}), missingFile.files);
+    EXPECT_TRUE(missingFile.messages.empty());
+
+    job.plot = "PU1,2;PD3,4;PU;";
+    job.frameMissing = true;
+    literal::Outcome missingFrame = RunProduct(job, platform);
+    EXPECT_EQ(-1, missingFrame.passedError);
+    EXPECT_EQ((std::map<std::string, std::string>{{"f1.plt", "a"}}), missingFrame.files);
+    EXPECT_TRUE(missingFrame.messages.empty());
+    // The points were read before the host was asked.
+    EXPECT_EQ("3", PltX.Text(2));
+
+    job.frameMissing = false;
+    job.topMm = 1e10;  // beyond 32 bits in plotter units
+    EXPECT_EQ(6, RunProduct(job, platform).passedError);
+}
+
+TEST_F(Division, PartFileThatCannotBeCreatedEndsTheDivision) {
+    literal::Job job = Job("PU0,0;PD0,300;PU;", 3, 300);
+    platform.uncreatableFile = testing_segment::PathOf("f2.plt");
+    literal::Outcome out = RunProduct(job, platform);
+    EXPECT_EQ(75, out.passedError);
+    EXPECT_EQ((std::map<std::string, std::string>{{"f1.plt", "PU0,0;PD0,0;PD0,100;PU0,100;"}}), out.files);
+    EXPECT_TRUE(out.messages.empty());
+}
+
+TEST_F(Division, FailedWriteKeepsWhatWasWrittenAndGoesOn) {
+    literal::Job job = Job("PU0,0;PD0,300;PU;", 2, 200);
+    platform.failingFile = testing_segment::PathOf("f1.plt");
+    platform.failAfterBytes = 9;
+    literal::Outcome out = RunProduct(job, platform);
+    EXPECT_EQ((Strings{"Error 75 (Path/File access error) in procedure PrintFirstPart of Form frmMain"}),
+              out.messages);
+    EXPECT_EQ("PU0,0;PD0", out.files["f1.plt"]);
+    EXPECT_EQ("PU0,100;PD0,100;PD0,300;", out.files["f2.plt"]);
+}
+
+TEST_F(Division, PartFilesOfALongerEarlierJobStay) {
+    literal::Outcome first = Run("PU0,0;PD0,500;PU;", 5, 500);
+    ASSERT_EQ(5u, first.files.size());
+    literal::Job job = Job("PU0,0;PD0,300;PU;", 3, 300);
+    job.files = first.files;
+    literal::Outcome second = RunProduct(job, platform);
+    EXPECT_EQ(first.files["f4.plt"], second.files["f4.plt"]);
+    EXPECT_EQ(first.files["f5.plt"], second.files["f5.plt"]);
+    EXPECT_EQ("PU0,200;PD0,200;PD0,300;", second.files["f3.plt"]);
+}
+
+}  // namespace
+}  // namespace vantrel

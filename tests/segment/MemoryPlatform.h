@@ -1,0 +1,108 @@
+// A platform whose files live in memory, for the band splitter's tests, its
+// fuzz target and its oracle comparisons. Only files, message boxes and the
+// decimal separator are served; anything else is a test fault.
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+
+namespace vantrel {
+
+class MemoryPlatform : public Platform {
+public:
+    struct Message {
+        std::string text, title;
+        MessageIcon icon;
+    };
+
+    std::map<std::string, std::string> files;
+    std::vector<Message> messages;
+    std::string decimalSeparator = ".";
+    // A write to this file fails once it holds this many bytes (-1: never).
+    std::string failingFile;
+    long failAfterBytes = -1;
+    // Creating this file fails.
+    std::string uncreatableFile;
+
+    std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+        auto it = files.find(path);
+        if (it == files.end()) throw FileError(err::kFileNotFound, "File not found", path);
+        return std::make_unique<Input>(it->second);
+    }
+    std::unique_ptr<OutputFile> CreateOutput(const std::string& path) override {
+        if (path == uncreatableFile) throw FileError(err::kPathFileAccess, "Path/File access error", path);
+        files[path].clear();
+        long limit = path == failingFile ? failAfterBytes : -1;
+        return std::make_unique<Output>(files[path], limit);
+    }
+    void MessageBox(const std::string& text, const std::string& title, MessageIcon icon) override {
+        messages.push_back({text, title, icon});
+    }
+    std::string DecimalSeparator() override { return decimalSeparator; }
+
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const Message& m : messages) texts.push_back(m.text);
+        return texts;
+    }
+
+    // Not used by the band splitter.
+    uint32_t GetTempPathA(char*, uint32_t) override { Unused(); }
+    std::string AppFolder() override { Unused(); }
+    std::string FindFirstName(const std::string&) override { Unused(); }
+    bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+    void CreateFolder(const std::string&) override { Unused(); }
+    void DeleteFile(const std::string&) override { Unused(); }
+    void OverwriteStart(const std::string&, const std::string&) override { Unused(); }
+    void Append(const std::string&, const std::string&) override { Unused(); }
+    void StartProgram(const std::string&, const std::string&, ShowMode) override { Unused(); }
+    intptr_t ShellOpen(const std::string&, const std::string&, const std::string&,
+                       const std::string&, ShowMode) override { Unused(); }
+    uint32_t GetPrivateProfileStringA(const char*, const char*, const char*, char*, uint32_t,
+                                      const char*) override { Unused(); }
+    uint32_t GetPrivateProfileIntA(const char*, const char*, int32_t, const char*) override { Unused(); }
+    bool WritePrivateProfileStringA(const char*, const char*, const char*, const char*) override { Unused(); }
+    std::string LoadString(int) override { Unused(); }
+
+private:
+    [[noreturn]] static void Unused() { throw std::logic_error("MemoryPlatform: not served"); }
+
+    class Input : public InputFile {
+    public:
+        explicit Input(const std::string& bytes) : bytes_(bytes) {}
+        size_t Read(char* buffer, size_t size) override {
+            size_t n = std::min(size, bytes_.size() - at_);
+            bytes_.copy(buffer, n, at_);
+            at_ += n;
+            return n;
+        }
+
+    private:
+        std::string bytes_;
+        size_t at_ = 0;
+    };
+
+    class Output : public OutputFile {
+    public:
+        Output(std::string& target, long limit) : target_(target), limit_(limit) {}
+        void Write(const char* data, size_t size) override {
+            if (limit_ >= 0 && static_cast<long>(target_.size() + size) > limit_) {
+                target_.append(data, static_cast<size_t>(limit_) - target_.size());
+                throw FileError(err::kPathFileAccess, "Path/File access error", "");
+            }
+            target_.append(data, size);
+        }
+        void Close() override {}
+
+    private:
+        std::string& target_;
+        long limit_;
+    };
+};
+
+}  // namespace vantrel

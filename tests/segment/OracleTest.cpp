@@ -1,0 +1,131 @@
+// The product's splitter against the plain reference splitter, on many
+// random jobs: well-formed ones, jobs with long strokes across many bands,
+// and malformed ones (stray separators, signs, line breaks, long digit
+// runs, unknown commands).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/segment/SplitHarness.h"
+
+namespace vantrel {
+namespace {
+
+using testing_segment::RunProduct;
+
+class JobMaker {
+public:
+    explicit JobMaker(uint32_t seed) : rng_(seed) {}
+
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool Chance(int percent) { return Pick(1, 100) <= percent; }
+
+    literal::Job Make() {
+        literal::Job job;
+        job.partCount = Chance(90) ? Pick(2, 7) : Pick(-1, 12);
+        int32_t low = Chance(70) ? 0 : Pick(-3000, 3000);
+        int32_t height = Chance(90) ? Pick(job.partCount * 2, 4000) : Pick(-50, 50);
+        job.bottomMm = low / 40.0;
+        job.topMm = (low + height) / 40.0;
+        job.decimalSeparator = Chance(70) ? "." : ",";
+        span_ = std::max(height, 10) * 3 / 2;
+        base_ = low - span_ / 6;
+        // Long digit runs make bridging strokes by the million; the
+        // reference splitter is too slow for that, so the limit is lower.
+        job.maxBridgePoints = Chance(10) ? Pick(0, 40) : 4000;
+        if (Chance(20)) job.files["f" + std::to_string(Pick(1, 9)) + ".plt"] = "earlier";
+        job.plot = Chance(65) ? WellFormed() : Malformed();
+        return job;
+    }
+
+private:
+    std::string Coord(bool y) {
+        if (Chance(3)) return std::string(Pick(10, 25), '9');
+        if (!y) return std::to_string(Pick(-2000, 2000));
+        return std::to_string(base_ + Pick(0, span_));
+    }
+
+    std::string WellFormed() {
+        std::string plot = "IN;SP1;";
+        int strokes = Pick(0, 8);
+        for (int s = 0; s < strokes; ++s) {
+            plot += (Chance(90) ? "PU" : "PA") + Coord(false) + "," + Coord(true) + ";";
+            if (Chance(10)) plot += "PU" + Coord(false) + "," + Coord(true) + ";";
+            plot += "PD";
+            int points = Pick(1, 6);
+            for (int p = 0; p < points; ++p) {
+                if (p) plot += Chance(90) ? "," : " ";
+                plot += Coord(false) + "," + Coord(true);
+            }
+            plot += ";";
+            if (Chance(20)) plot += "\r\n";
+        }
+        plot += Chance(90) ? "PU;" : "";
+        if (Chance(30)) plot = "PD" + Coord(false) + "," + Coord(true) + ";" + plot;
+        return plot;
+    }
+
+    std::string Malformed() {
+        static const char* const pieces[] = {"PD", "PU", "PA", "pd", "PR", "IN", "SP1", ";", ";", ",",
+                                             ",", " ", "-", ".", "+", "\r\n", "\n", "P", "D", "U"};
+        std::string plot;
+        int n = Pick(0, 60);
+        for (int i = 0; i < n; ++i) {
+            if (Chance(45)) plot += Coord(Chance(50));
+            else plot += pieces[Pick(0, std::size(pieces) - 1)];
+        }
+        if (Chance(2)) plot += std::string(Pick(300, 400), '7') + ";";
+        return plot;
+    }
+
+    std::mt19937 rng_;
+    int32_t span_ = 100, base_ = 0;
+};
+
+std::string Describe(const literal::Job& job) {
+    return "parts " + std::to_string(job.partCount) + ", frame " + std::to_string(job.bottomMm * 40) + " .. " +
+           std::to_string(job.topMm * 40) + ", separator '" + job.decimalSeparator + "', plot: " +
+           job.plot.value_or("(missing)");
+}
+
+TEST(AgainstReference, RandomJobsGiveTheSameFilesAndMessages) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    JobMaker maker(20261214);
+    int compared = 0;
+    for (int i = 0; i < 4000; ++i) {
+        literal::Job job = maker.Make();
+        literal::Outcome expected = literal::Split(job);
+        literal::Outcome actual = RunProduct(job, platform);
+        bool same = expected.files == actual.files && expected.messages == actual.messages &&
+                    expected.passedError == actual.passedError;
+        EXPECT_TRUE(same) << Describe(job);
+        if (!same) {
+            for (const auto& [name, bytes] : expected.files) EXPECT_EQ(bytes, actual.files[name]) << name;
+            EXPECT_EQ(expected.messages, actual.messages);
+            EXPECT_EQ(expected.passedError, actual.passedError);
+            break;
+        }
+        ++compared;
+    }
+    EXPECT_EQ(4000, compared);
+}
+
+// The same job split twice in one run of the program: nothing of the
+// first division may leak into the second.
+TEST(AgainstReference, SecondJobIsNotAffectedByTheFirst) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    JobMaker maker(7);
+    for (int i = 0; i < 200; ++i) {
+        literal::Job first = maker.Make(), second = maker.Make();
+        RunProduct(first, platform);
+        literal::Outcome actual = RunProduct(second, platform);
+        literal::Outcome expected = literal::Split(second);
+        ASSERT_EQ(expected.files, actual.files) << Describe(second);
+        ASSERT_EQ(expected.messages, actual.messages) << Describe(second);
+    }
+}
+
+}  // namespace
+}  // namespace vantrel

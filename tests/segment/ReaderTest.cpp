@@ -1,0 +1,155 @@
+// The plot-file point reader: what each kind of command leaves in the point
+// arrays, well-formed and malformed.
+#include <gtest/gtest.h>
+
+#include "segment/Segmentation.h"
+#include "tests/segment/LiteralSplit.h"
+#include "tests/segment/MemoryPlatform.h"
+
+namespace vantrel {
+namespace {
+
+struct Point {
+    std::string x, y, pen;
+    bool operator==(const Point& o) const { return x == o.x && y == o.y && pen == o.pen; }
+};
+std::ostream& operator<<(std::ostream& os, const Point& p) {
+    return os << "(" << p.x << "," << p.y << "," << p.pen << ")";
+}
+
+// Points 1 .. N as the reader left them, after checking the placeholder and
+// the closing point that frame them.
+std::vector<Point> ReadPoints(const std::string& plot) {
+    PltPointReader reader;
+    reader.Feed(plot.data(), plot.size());
+    reader.Finish();
+    EXPECT_EQ(PltX.size(), PltY.size());
+    EXPECT_EQ(static_cast<size_t>(PltX.size()), PltPen.size());
+    int32_t last = PltX.size() - 1;
+    EXPECT_EQ("0", PltX.Text(0));
+    EXPECT_EQ("0", PltY.Text(0));
+    EXPECT_EQ(kPenNone, PltPen[0]);
+    EXPECT_EQ("0", PltX.Text(last));
+    EXPECT_EQ("0", PltY.Text(last));
+    EXPECT_EQ(kPenUp, PltPen[last]);
+    std::vector<Point> points;
+    for (int32_t i = 1; i < last; ++i) points.push_back({PltX.Text(i), PltY.Text(i), std::string(1, PltPen[i])});
+    return points;
+}
+
+TEST(PltReader, StoresWhatEachCommandCarries) {
+    struct Case {
+        int line;
+        std::string plot;
+        std::vector<Point> points;
+    };
+    const std::string big = "123456789012345678901234567890";
+    const Case cases[] = {
+        {__LINE__, "IN;PU100,200;PD150,200,150,260;PU;",
+         {{"100", "200", "U"}, {"150", "200", "D"}, {"150", "260", "D"}}},
+        {__LINE__, "PD10.5,20;", {{"105", "20", "D"}}},
+        {__LINE__, "PU-12,+7;", {{"-12", "7", "U"}}},
+        {__LINE__, "PD10-,20;", {{"-10", "20", "D"}}},
+        {__LINE__, "PA30,40;", {{"30", "40", "U"}}},
+        {__LINE__, "pd10,20;PR10,20;SP1; PD1,2;", {}},
+        {__LINE__, "PD10\r\n5,20;", {{"105", "20", "D"}}},
+        {__LINE__, "P\nD7,8;", {{"7", "8", "D"}}},
+        {__LINE__, "PD007,-000;", {{"7", "0", "D"}}},
+        {__LINE__, "PD1 2,3 4;", {{"1", "2", "D"}, {"3", "4", "D"}}},
+        {__LINE__, "PU1,2;PD3,4", {{"1", "2", "U"}}},
+        {__LINE__, "", {}},
+        {__LINE__, "PD;PU;IN;;;", {}},
+        {__LINE__, "PD" + big + ",-" + big + ";", {{big, "-" + big, "D"}}},
+        {__LINE__, "PD2147483647,-2147483648;PU2147483648,-2147483647;",
+         {{"2147483647", "-2147483648", "D"}, {"2147483648", "-2147483647", "U"}}},
+        // Malformed: the Y values run ahead of the X values.
+        {__LINE__, "PD10;PU1,2;", {{"1", "0", "U"}}},
+        {__LINE__, "PD10,20,;PU5,6;PD7,8;", {{"10", "20", "D"}, {"5", "0", "U"}, {"7", "6", "D"}}},
+        {__LINE__, "PD,5;", {{"0", "5", "D"}}},
+        {__LINE__, "PD1,,2;PU3,4;", {{"1", "0", "D"}, {"3", "0", "U"}}},
+        {__LINE__, "PD1,2,3;PU4,5;", {{"1", "2", "D"}, {"4", "0", "U"}}},
+        // The one negative flag serves the pending value, whichever it is.
+        {__LINE__, "PD5,6,-7;PU1,2;", {{"5", "6", "D"}, {"1", "0", "U"}}},
+        {__LINE__, "PD-,5;", {{"0", "5", "D"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(c.points, ReadPoints(c.plot));
+    }
+}
+
+TEST(PltReader, SameResultWhateverTheBlockBoundaries) {
+    const std::string plot = "IN;PU100,200;PD150,2\r\n00,150,2600000000000;PU-1,-2;PD3,4";
+    std::vector<Point> whole = ReadPoints(plot);
+    for (size_t cut = 0; cut <= plot.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        PltPointReader reader;
+        reader.Feed(plot.data(), cut);
+        reader.Feed(plot.data() + cut, plot.size() - cut);
+        reader.Finish();
+        std::vector<Point> split;
+        for (int32_t i = 1; i + 1 < PltX.size(); ++i)
+            split.push_back({PltX.Text(i), PltY.Text(i), std::string(1, PltPen[i])});
+        EXPECT_EQ(whole, split);
+    }
+}
+
+TEST(PltReader, ValuesBeyondADoubleReadAsOverflow) {
+    std::string huge(400, '9');
+    ReadPoints("PD" + huge + ",1e5;");
+    EXPECT_EQ(huge, PltX.Text(1));
+    EXPECT_EQ("15", PltY.Text(1));
+    try {
+        PltX.Number(1);
+        FAIL() << "no overflow";
+    } catch (const ProgramError& e) {
+        EXPECT_EQ(6, e.number);
+        EXPECT_EQ("Overflow", e.description);
+    }
+    ReadPoints("PD" + std::string(20, '9') + ",1;");
+    EXPECT_DOUBLE_EQ(1e20, PltX.Number(1));
+}
+
+TEST(PltReader, EmptyPathShowsTheMessageAndKeepsThePoints) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    ReadPoints("PD1,2;");
+    ReadPltPoints("");
+    ASSERT_EQ(1u, platform.messages.size());
+    EXPECT_EQ("目前没有打开文件", platform.messages[0].text);
+    EXPECT_EQ(MessageIcon::None, platform.messages[0].icon);
+    EXPECT_EQ("1", PltX.Text(1));
+}
+
+TEST(PltReader, MissingFilePassesTheErrorOn) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    try {
+        ReadPltPoints("C:\\Work\\MS.plt");
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(53, e.number);
+    }
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(1, PltX.size());
+    EXPECT_EQ(1, PltY.size());
+}
+
+// The reader of the tests' reference splitter must itself agree with these
+// rules, or the comparisons with it prove nothing.
+TEST(PltReader, ReferenceReaderAgrees) {
+    const char* plots[] = {"IN;PU100,200;PD150,200,150,260;PU;", "PD10,20,;PU5,6;PD7,8;",
+                           "PD1,2,3;PU4,5;", "PD5,6,-7;PU1,2;", "PU1,2;PD3,4"};
+    for (const char* plot : plots) {
+        SCOPED_TRACE(plot);
+        std::vector<Point> ours = ReadPoints(plot);
+        literal::Points ref = literal::Read(plot);
+        ASSERT_EQ(ours.size() + 2, ref.x.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            EXPECT_EQ(ours[i], (Point{ref.x[i + 1], ref.y[i + 1], ref.pen[i + 1]}));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantrel
