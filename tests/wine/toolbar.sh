@@ -7,7 +7,8 @@
 # string table exactly. Screenshots go to out/screenshots/.
 #
 # Needs dist/x64/*.exe and, from the x64 build folder ($VANTREL_WIN64_BUILD,
-# default build/win64), tools/window-probe and tools/standin-program.
+# default build/win64), tools/window-probe, tools/standin-program and
+# tools/standin-server (the stand-in host, holding one selected shape).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -16,6 +17,7 @@ case "$build" in /*) ;; *) build="$repo/$build" ;; esac
 exe="$repo/dist/x64/Vantrel-X4.exe"
 probe_exe="$build/tools/window-probe/window-probe.exe"
 standin_exe="$build/tools/standin-program/standin-program.exe"
+server_dll="$build/tools/standin-server/standin-server.dll"
 shots="${VANTREL_SCREENSHOT_DIR:-$repo/out/screenshots}"
 expected_strings="$repo/tests/settings/string_table.expected"
 
@@ -27,7 +29,7 @@ check() { # check DESCRIPTION COMMAND...
     if "$@"; then pass "$what"; else fail "$what"; fi
 }
 
-for f in "$exe" "$probe_exe" "$standin_exe"; do
+for f in "$exe" "$probe_exe" "$standin_exe" "$server_dll"; do
     [ -f "$f" ] || { echo "missing $f: build dist/x64 and the x64 tools first" >&2; exit 2; }
 done
 
@@ -78,6 +80,20 @@ REGEDIT4
 @="\\"$viewer\\" \\"%1\\""
 REG
 wine_regedit "$scratch/assoc.reg" || fail "file association registered"
+
+# The stand-in host with one selected shape, for the cut output's busy look.
+"$repo/tools/standin-server/make-standin-reg.sh" "$server_dll" "$scratch/standin.reg" &&
+    wine_regedit "$scratch/standin.reg" || fail "stand-in host registered"
+cat >"$scratch/doc.json" <<'JSON'
+{ "document": true,
+  "layers": [ { "name": "Layer 1", "output": true,
+                "shapes": [ { "name": "Curve1", "kind": 3, "selected": true,
+                              "box": [0, 0, 25, 10] } ] } ],
+  "activeLayer": "Layer 1", "activeShape": "Curve1" }
+JSON
+export VANTREL_STANDIN_DOC VANTREL_STANDIN_LOG
+VANTREL_STANDIN_DOC=$(wine_winpath "$scratch/doc.json")
+VANTREL_STANDIN_LOG=$(wine_winpath "$scratch/host-log.json")
 
 temp=$(wine_temp_dir)
 rm -rf "$temp/VantrelCDR-CUT-8.4.1"
@@ -188,26 +204,49 @@ for pair in 2001:TraceContourTutorial 2002:AddMarkTutorial 2004:ContourTutorial;
     probe command "$hwnd" "${pair%%:*}" >/dev/null; sleep 1
     check "command ${pair%%:*} starts ${pair#*:}.exe" grep -q "^${pair#*:}.exe"$'\t' "$log"
 done
-# The output commands need a host; without one each reports in a message
-# box, which shows that the command ran. The box is then closed.
-output_command_ran() { # DESCRIPTION
+# The hidden cut item runs the cut output: the sender starts on its job file.
+probe command "$hwnd" 2101 >/dev/null; sleep 2
+check "command 2101 runs the cut output: VantrelPro.exe started" grep -q $'^VantrelPro.exe\t' "$log"
+check "... on a job file that begins with DB0,0," grep -q '^DB0,0,' "$temp/VantrelCDR-CUT-8.4.1/VantrelPro1.tmp"
+
+# The hidden contour item runs the contour output; the document has no
+# registration marks, so it reports in a message box, which is then closed.
+close_box() { # DESCRIPTION; the box's texts go to $scratch/box.txt
     local box
     box=$(probe windows VantrelToolbar | grep '^window .*class=#32770 .*visible=1')
-    if [ -n "$box" ]; then
-        pass "$1 (it reports in a box titled $(field title "$box"))"
-        probe command "$(field hwnd "$box")" 2 >/dev/null  # IDCANCEL closes the box
-        sleep 0.5
-    else
-        fail "$1: no report seen"
-    fi
+    if [ -z "$box" ]; then fail "$1: no message box"; return; fi
+    pass "$1 (box titled $(field title "$box"))"
+    probe windows VantrelToolbar | grep '^child .*class=Static' |
+        sed -n 's/.* text=\("[^"]*"\).*/\1/p' >"$scratch/box.txt"
+    probe command "$(field hwnd "$box")" 2 >/dev/null  # IDCANCEL closes the box
+    sleep 0.5
 }
-for id in 2101 2102; do
-    probe command "$hwnd" "$id" >/dev/null; sleep 2
-    output_command_ran "command $id runs its output command"
-done
+probe command "$hwnd" 2102 >/dev/null; sleep 2
+close_box "command 2102 runs the contour output"
+cat "$scratch/box.txt"
+
+# Busy look: without its sender program the cut output stops with message 21
+# while the banner is up.
+rm "$app/VantrelPro.exe"
 xdotool mousemove $(( (cl + cr) / 2 )) $(( (ct + cb) / 2 )) click 1; sleep 2
-output_command_ran "a click on Image2 runs the cut output"
-import -window root "$shots/toolbar-after-cut-click.png"
+busy=$(probe windows VantrelToolbar)
+import -window root "$shots/toolbar-busy.png"
+bmain=$(grep 'class=VantrelToolbar ' <<<"$busy")
+IFS=, read -r bl bt br bb <<<"$(field rect "$bmain")"
+check "busy look: outer width 2240 twips ($(px 2240 "$dpi_x") px): $((br - bl))" test $((br - bl)) -eq "$(px 2240 "$dpi_x")"
+check "busy look: height and place unchanged" test "$bl,$bt,$((bb - bt))" = "$left,$top,$((bottom - top))"
+check "busy look: banner shown" \
+    grep -q 'visible=1' <<<"$(grep '^child id=107 ' <<<"$busy")"
+check "busy look: Image2 and Image4 hidden and disabled" \
+    test "$(grep -cE '^child id=10[24] .*visible=0 enabled=0' <<<"$busy")" -eq 2
+close_box "a click on Image2 runs the cut output"
+cat "$scratch/box.txt"
+check "message 21 in Chinese" grep -q '"输出插件损坏，请重新安装完整插件！"' "$scratch/box.txt"
+sleep 1
+normal=$(probe windows VantrelToolbar)
+IFS=, read -r nl nt nr nb <<<"$(field rect "$(grep 'class=VantrelToolbar ' <<<"$normal")")"
+check "normal look again: 1000 twips wide, buttons back" \
+    test $((nr - nl)) -eq "$(px 1000 "$dpi_x")" -a "$(grep -cE '^child id=10[24] .*visible=1 enabled=1' <<<"$normal")" -eq 2
 cat "$log"
 
 # --- Close, by the title bar's close button (the system close as a fallback)
@@ -225,6 +264,6 @@ for f in dbposxy.txt dbposxy1.txt TB25.txt TBHeight.txt; do
 done
 check "close kept other files" test -e "$app/dbposxy2.txt"
 
-echo "screenshots: $shots/toolbar-normal.png $shots/toolbar-tooltip.png $shots/toolbar-help-popup.png"
+echo "screenshots in $shots: toolbar-normal.png toolbar-tooltip.png toolbar-help-popup.png toolbar-busy.png"
 [ "$failures" -eq 0 ] && echo "toolbar.sh: all checks passed" || echo "toolbar.sh: $failures checks failed"
 [ "$failures" -eq 0 ]

@@ -96,8 +96,9 @@ int Windows(DWORD pid) {
         for (HWND k : children) {
             RECT kr;
             GetWindowRect(k, &kr);
-            std::printf("child id=%d class=%s visible=%d enabled=%d", GetDlgCtrlID(k),
-                        ClassOf(k).c_str(), IsWindowVisible(k) ? 1 : 0, IsWindowEnabled(k) ? 1 : 0);
+            std::printf("child id=%d class=%s text=%s visible=%d enabled=%d", GetDlgCtrlID(k),
+                        ClassOf(k).c_str(), Quoted(TitleOf(k)).c_str(), IsWindowVisible(k) ? 1 : 0,
+                        IsWindowEnabled(k) ? 1 : 0);
             PrintRect("rect", kr);
             std::printf(" style=0x%08lx\n", (unsigned long)GetWindowLongPtrW(k, GWL_STYLE));
         }
