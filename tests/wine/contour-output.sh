@@ -1,0 +1,118 @@
+#!/bin/bash
+# The contour output of the real programs under Wine: WM_COMMAND for the
+# hidden menu item Contourout posted to Vantrel-X8 (two application classes)
+# and Vantrel-X5, against the stand-in host COM server. A page without
+# "TMark" must give VantrelPro1.tmp beginning with the TB and SB lines and
+# start "VantrelPro.exe"; a page with two "TMark" shapes must give [PLT] NUM
+# and Delete = 3, "MS.plt" beginning with its DB0,0, line, f1.plt to f3.plt
+# with their bands and trailers, and start "VantrelCDR-Multi.exe". Every run
+# is compared with the same document run natively through standin-run: the
+# host operation log and every work-folder file, byte for byte.
+#
+# Builds what is missing (see cut-output.sh). Wine prefix "o", display :13.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+VANTREL_OUTPUT_FUNCTIONS_ONLY=1 . "$here/cut-output.sh"
+
+builds="X8 X5"
+contourout=2102  # the command id of the hidden item (app/MenuCommands.h)
+out_build $builds || { echo "contour-output: could not build what the runs need" >&2; exit 2; }
+out_setup o 13 || { echo "contour-output: Wine set-up failed" >&2; exit 2; }
+trap 'kill "${out_pid:-}" 2>/dev/null; wine_env_stop; rm -rf "$out_work"' EXIT
+
+# Artwork inside a mark frame of left -2.5, right 47.53, bottom -0.51 and top
+# 39.99 mm: TB2001,1620,1901,-21. The multi-part page adds two "TMark" shapes.
+python3 - "$out_work" <<'PY'
+import json, sys
+page = {"layers": [
+    {"name": "Artwork", "output": False, "shapes": [
+        {"name": "Badge", "selected": True, "paths": [[[12, 8], [36, 8], [36, 34], [12, 34], [12, 8]]]},
+        {"name": "Slash", "selected": True, "paths": [[[14, 10], [34, 22]]]}]},
+    {"name": "MarkLayer", "shapes": [{"name": "MarkLine", "box": [-2.5, -0.51, 47.53, 39.99]}]},
+    {"name": "TraceLayer", "shapes": [{"name": "TraceLine", "box": [0, 0, 1, 1]}]}],
+    "activeShape": "Badge"}
+json.dump(page, open(sys.argv[1] + "/single.json", "w"), indent=1)
+page["layers"][1]["shapes"] += [{"name": "TMark", "box": [-2.5, 13, -1.5, 14]},
+                                {"name": "TMark", "box": [-2.5, 26, -1.5, 27]}]
+json.dump(page, open(sys.argv[1] + "/multi.json", "w"), indent=1)
+PY
+
+# starts_with FILE TEXT (printf escapes allowed in TEXT)
+starts_with() { [ "$(head -c "$(printf "$2" | wc -c)" "$1")" = "$(printf "$2")" ]; }
+ends_with() { [ "$(tail -c "$(printf "$2" | wc -c)" "$1")" = "$(printf "$2")" ]; }
+
+# run_contour BUILD ROAD: the command under Wine, then natively; sets dir.
+run_contour() {
+    local b=$1 road=$2
+    dir="$out_work/$b-$road"
+    out_start "$b" "$out_work/$road.json" "$dir" || return 1
+    out_probe command "$out_hwnd" "$contourout" >/dev/null
+    local sender=VantrelPro.exe
+    [ "$road" = multi ] && sender=VantrelCDR-Multi.exe
+    out_wait_for "$dir/started.log" "^$sender" 20 || fail "Vantrel-$b $road: no start of $sender seen"
+    sleep 0.5
+    import -window root "$out_shots/contour-output-$b-$road.png"
+    out_stop
+    cat "$dir/started.log"
+    mkdir -p "$dir/wine-files"
+    cp "$out_jobs"/* "$dir/wine-files/"
+    out_native "$b" "$out_work/$road.json" "$dir" RunContourOutput || { fail "Vantrel-$b $road: native run"; return 1; }
+    check "Vantrel-$b $road: the same host operations as the native run ($(python3 -c 'import json,sys;print(len(json.load(open(sys.argv[1]))))' "$dir/wine-log.json") calls)" out_same_log "$dir"
+    local f
+    for f in "$dir"/wine-files/*; do
+        f=$(basename "$f")
+        [ "$f" = Config.ini ] && continue
+        check "Vantrel-$b $road: $f is byte for byte the native run's" cmp -s "$dir/wine-files/$f" "$(out_native_file "$dir" "$f")"
+    done
+    check "Vantrel-$b $road: $sender started once, by its path alone" out_started_plain "$dir" "$sender"
+    check "Vantrel-$b $road: nothing else started" test "$(wc -l <"$dir/started.log")" -eq 1
+    if [ "$b" = X8 ]; then
+        local first
+        first=$(grep -A2 '{"X8",' "$out_repo/host/HostBuilds.cpp" | grep -o '{[0-9A-F-]\{36\}}' | head -1)
+        check "Vantrel-X8 $road: every chain starts from the first application class $first" \
+            python3 -c 'import json,sys; apps={e["app"] for e in json.load(open(sys.argv[1])) if "app" in e}; sys.exit(apps != {sys.argv[2]})' \
+            "$dir/wine-log.json" "$first"
+        check "Vantrel-X8 $road: one application object created" \
+            test "$(grep -c '"CoCreateInstance"' "$dir/wine-log.json")" -eq 1
+    fi
+}
+
+for b in $builds; do
+    echo "== Vantrel-$b: Contourout on a page without TMark"
+    if run_contour "$b" single; then
+        job="$dir/wine-files/VantrelPro1.tmp"
+        ini="$dir/wine-files/Config.ini"
+        check "Vantrel-$b single: VantrelPro1.tmp begins with TB2001,1620,1901,-21; and SB0;" \
+            starts_with "$job" 'TB2001,1620,1901,-21;\r\nSB0;\r\n'
+        check "Vantrel-$b single: the export follows the two lines" grep -q 'PD' "$job"
+        check "Vantrel-$b single: [ADVANCE] LENGTH and WIDTH are the frame's, 1620 and 2001" \
+            test "$(out_ini "$ini" ADVANCE LENGTH),$(out_ini "$ini" ADVANCE WIDTH)" = 1620,2001
+        check "Vantrel-$b single: no [PLT] key written" test -z "$(out_ini "$ini" PLT NUM)$(out_ini "$ini" PLT Delete)"
+        check "Vantrel-$b single: no part file" test ! -e "$dir/wine-files/f1.plt"
+        head -c 90 "$job"; echo " ..."
+    fi
+
+    echo "== Vantrel-$b: Contourout on a page with two TMark shapes"
+    if run_contour "$b" multi; then
+        ini="$dir/wine-files/Config.ini"
+        check "Vantrel-$b multi: [PLT] NUM=3 and Delete=3" \
+            test "$(out_ini "$ini" PLT NUM),$(out_ini "$ini" PLT Delete)" = 3,3
+        check "Vantrel-$b multi: [ADVANCE] LENGTH and WIDTH are the selection's, 1040 and 960" \
+            test "$(out_ini "$ini" ADVANCE LENGTH),$(out_ini "$ini" ADVANCE WIDTH)" = 1040,960
+        check "Vantrel-$b multi: MS.plt begins with DB0,0,1440,320;" starts_with "$dir/wine-files/MS.plt" 'DB0,0,1440,320;\r\n'
+        k=1
+        for y in -21 519 1059; do
+            part="$dir/wine-files/f$k.plt"
+            check "Vantrel-$b multi: f$k.plt holds its band's strokes" grep -q '^PU' "$part"
+            check "Vantrel-$b multi: f$k.plt ends with TB2001,540,1901,$y; and SB0;" \
+                ends_with "$part" "TB2001,540,1901,$y;\\r\\nSB0;\\r\\n"
+            k=$((k + 1))
+        done
+        check "Vantrel-$b multi: no fourth part file" test ! -e "$dir/wine-files/f4.plt"
+        for k in 1 2 3; do printf 'f%d.plt: %s\n' "$k" "$(tr '\r\n' '  ' <"$dir/wine-files/f$k.plt" | head -c 150)"; done
+    fi
+done
+
+echo "screenshots: $(ls "$out_shots"/contour-output-*.png | tr '\n' ' ')"
+[ "$out_failures" -eq 0 ] && echo "contour-output.sh: all checks passed" || echo "contour-output.sh: $out_failures checks failed"
+[ "$out_failures" -eq 0 ]
