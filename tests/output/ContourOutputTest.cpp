@@ -1,5 +1,7 @@
 // The contour output: the single-mark road to "VantrelPro.exe", the
 // multi-part road to "VantrelCDR-Multi.exe", and their preparations.
+#include <sys/stat.h>
+
 #include <set>
 
 #include "platform/Errors.h"
@@ -146,6 +148,31 @@ TEST_F(ContourOutput, FailedExportLeavesTheEarlierJobUndivided) {
     }
     EXPECT_EQ(H().ReadFile(MsJob()), Overwritten(earlier, "DB0,0,1200,400;\r\n"));
     EXPECT_EQ(StartedPrograms(), std::vector<std::string>{"C:\\Vantrel\\VantrelCDR-Multi.exe"});
+}
+
+TEST_F(ContourOutput, JobFileThatCannotBeWrittenStopsBeforeTheSenderAndLosesNothing) {
+    struct Case {
+        int line;
+        int marks;
+        const char* job;
+    };
+    const Case kCases[] = {
+        {__LINE__, 0, "VantrelPro1.tmp"},
+        {__LINE__, 2, "MS.plt"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Start(Page(WithTMarks(c.marks)));
+        const std::string job = H().WorkFile(c.job);
+        H().WriteFile(job, OldJob(900));
+        chmod(H().HostPath(job).c_str(), 0444);
+        RunContourOutput();
+        chmod(H().HostPath(job).c_str(), 0644);
+        EXPECT_EQ(H().ReadFile(job), OldJob(900));
+        EXPECT_TRUE(P().started.empty());
+        EXPECT_TRUE(P().messages.empty());
+        EXPECT_EQ(H().view().looks, (std::vector<std::string>{"busy", "normal"}));
+    }
 }
 
 TEST_F(ContourOutput, NoUsableMarkLayerOrNoSelectionShowsAMessageAndResetsTheFlags) {
