@@ -60,7 +60,9 @@ TEST_F(Cutout, PositionLineReplacesTheFirstBytesAndNeverShortensTheFile) {
         WriteDbCommand(Job());
         const std::string after = H().ReadFile(Job());
         EXPECT_EQ(after, Overwritten(c.before.value_or(""), line));
-        if (c.before) EXPECT_EQ(after.size(), std::max(c.before->size(), line.size()));
+        if (c.before) {
+            EXPECT_EQ(after.size(), std::max(c.before->size(), line.size()));
+        }
     }
 }
 
