@@ -175,8 +175,10 @@ void ToolbarWindow::CreateControls() {
         LoadImageW(instance_, MAKEINTRESOURCEW(IDB_BUSY_BANNER), IMAGE_BITMAP, 0, 0, 0));
     for (const ControlLayout& c : kControls) {
         const int i = static_cast<int>(c.control);
-        RECT bounds = {PixelsX(c.left), PixelsY(c.top), PixelsX(c.left + c.width),
-                       PixelsY(c.top + c.height)};
+        // Sizes convert on their own, so a picture keeps its size wherever
+        // it stands.
+        const int left = PixelsX(c.left), top = PixelsY(c.top);
+        RECT bounds = {left, top, left + PixelsX(c.width), top + PixelsY(c.height)};
         images_[i] = CreatePicture(hwnd_, c.id, bounds, &pictures_[i], c.shown);
     }
 }

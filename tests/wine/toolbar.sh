@@ -3,7 +3,8 @@
 # size, its tooltips, the work folder and Config.ini, the help popup (left
 # button only, visible entries only), what each help entry starts or opens,
 # the hidden entries through their command ids, and the close deleting the
-# four leftover files. Also checks that every x64 deliverable carries the
+# four leftover files; the busy look through the cut output on the stand-in
+# host; and the geometry at 144 DPI. Also checks that every x64 deliverable carries the
 # string table exactly. Screenshots go to out/screenshots/.
 #
 # Needs dist/x64/*.exe and, from the x64 build folder ($VANTREL_WIN64_BUILD,
@@ -94,6 +95,15 @@ JSON
 export VANTREL_STANDIN_DOC VANTREL_STANDIN_LOG
 VANTREL_STANDIN_DOC=$(wine_winpath "$scratch/doc.json")
 VANTREL_STANDIN_LOG=$(wine_winpath "$scratch/host-log.json")
+
+# The screen's DPI as Wine sets it up (a run stopped half-way may have left
+# another value).
+set_dpi() { # VALUE (a dword) or - to remove
+    local v="$1"; [ "$v" = - ] || v="dword:$v"
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=%s\n' "$v" >"$scratch/dpi.reg"
+    wine_regedit "$scratch/dpi.reg"
+}
+set_dpi -
 
 temp=$(wine_temp_dir)
 rm -rf "$temp/VantrelCDR-CUT-8.4.1"
@@ -264,6 +274,26 @@ for f in dbposxy.txt dbposxy1.txt TB25.txt TBHeight.txt; do
 done
 check "close kept other files" test -e "$app/dbposxy2.txt"
 
-echo "screenshots in $shots: toolbar-normal.png toolbar-tooltip.png toolbar-help-popup.png toolbar-busy.png"
+# --- The same window at 144 dots per inch: twips follow the screen's DPI ---
+set_dpi 00000090
+trap '[ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null; set_dpi -; wine_env_stop; rm -rf "$scratch"' EXIT
+(cd "$app" && exec wine "$app/Vantrel-X4.exe" >/dev/null 2>&1) &
+tool_pid=$!
+for _ in $(seq 1 50); do
+    info=$(probe windows VantrelToolbar)
+    grep -q 'class=VantrelToolbar .*visible=1' <<<"$info" && break
+    sleep 0.2
+done
+main=$(grep 'class=VantrelToolbar ' <<<"$info")
+IFS=, read -r left top right bottom <<<"$(field rect "$main")"
+check "at $(grep '^dpi ' <<<"$info"): left 90, top 230, client 92x66, pictures 48, 36 and 212x53 px" \
+    test "$left,$top,$(field client "$main"),$(size_of "$(child 102)"),$(size_of "$(child 104)"),$(size_of "$(child 107)")" \
+        = "90,230,92,66,48x48,36x36,212x53"
+import -window root "$shots/toolbar-144dpi.png"
+probe close "$(field hwnd "$main")" >/dev/null
+for _ in $(seq 1 25); do kill -0 "$tool_pid" 2>/dev/null || break; sleep 0.2; done
+set_dpi -
+
+echo "screenshots in $shots: toolbar-normal.png toolbar-tooltip.png toolbar-help-popup.png toolbar-busy.png toolbar-144dpi.png"
 [ "$failures" -eq 0 ] && echo "toolbar.sh: all checks passed" || echo "toolbar.sh: $failures checks failed"
 [ "$failures" -eq 0 ]
