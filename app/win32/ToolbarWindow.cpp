@@ -80,6 +80,12 @@ void OnMenuCommand(int id) {
     if (entry && entry->click) RunHandler(entry->click);
 }
 
+// The close never cancels: the unload runs, then the window goes.
+void OnClose(HWND hwnd) {
+    RunHandler([] { UnloadToolbarWindow(); });
+    DestroyWindow(hwnd);
+}
+
 // The popup of a menu with its shown entries only; hidden entries stay
 // defined in the menu table and reachable by their command ids.
 HMENU BuildPopup(const char* parent) {
@@ -250,8 +256,7 @@ LRESULT ToolbarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             OnMenuCommand(LOWORD(wParam));
             return 0;
         case WM_CLOSE:
-            RunHandler([] { UnloadToolbarWindow(); });
-            DestroyWindow(hwnd_);
+            OnClose(hwnd_);
             return 0;
         case WM_DESTROY:
             closed_ = true;
