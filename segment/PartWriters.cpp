@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "app/Procedures.h"
@@ -25,33 +27,60 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // reach the file, so the writers flush also when they fail.
 class PartOutput {
 public:
-    explicit PartOutput(OutputFile& file) : file_(file) {}
-    void Put(const char* data, size_t size) {
-        buffer_.append(data, size);
-        if (buffer_.size() >= kBlock) Flush();
+    explicit PartOutput(OutputFile& file) : file_(file) {
+        // One buffer for the life of the program: parts are written one at
+        // a time, and nothing is allocated per part.
+        static std::unique_ptr<char[]> shared(new char[kBlock + kCommandRoom]);
+        buffer_ = shared.get();
+    }
+    // Room for one command (at most kCommandRoom bytes); Commit(end) ends it.
+    char* Room() { return buffer_ + used_; }
+    void Commit(char* end) {
+        used_ = static_cast<size_t>(end - buffer_);
+        if (used_ >= kBlock) Flush();
+    }
+    void Put(const std::string& text) {
+        for (size_t at = 0; at < text.size(); at += kCommandRoom) {
+            size_t n = std::min(text.size() - at, kCommandRoom);
+            std::memcpy(Room(), text.data() + at, n);
+            Commit(Room() + n);
+        }
     }
     void Flush() {
-        if (buffer_.empty()) return;
-        file_.Write(buffer_.data(), buffer_.size());
-        buffer_.clear();
+        if (used_ == 0) return;
+        size_t n = used_;
+        used_ = 0;
+        file_.Write(buffer_, n);
     }
+
+    static constexpr size_t kCommandRoom = 128;
 
 private:
     static constexpr size_t kBlock = 1 << 18;
     OutputFile& file_;
-    std::string buffer_;
+    char* buffer_;
+    size_t used_ = 0;
 };
 
 char* PutInt(char* out, int64_t v) {
     uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     if (v < 0) *out++ = '-';
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + u % 10);
+    int n = 1;
+    for (uint64_t rest = u / 10; rest != 0; rest /= 10) ++n;
+    for (int i = n - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + u % 10);
         u /= 10;
-    } while (u != 0);
-    while (n > 0) *out++ = digits[--n];
+    }
+    return out + n;
+}
+
+char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
+    *out++ = command[0];
+    *out++ = command[1];
+    out = PutInt(out, x);
+    *out++ = ',';
+    out = PutInt(out, y);
+    *out++ = ';';
     return out;
 }
 
@@ -72,70 +101,84 @@ struct Band {
     int Side(double y) const { return y < lo ? -1 : (y > hi ? 1 : 0); }
 };
 
+// The plot's own points, read straight from the columns.
+struct PlotPoints {
+    const PointColumn& x = PltX;
+    const PointColumn& y = PltY;
+    double X(int32_t i) const { return x.Number(i); }
+    double Y(int32_t i) const { return y.Number(i); }
+    bool Wide(int32_t i) const { return x.IsWide(i) || y.IsWide(i); }
+};
+
+// The work copy: the plot's points and the bridging strokes after them.
+struct PartWorkPoints {
+    const WorkPoints& pts = PartPoints;
+    double X(int32_t i) const { return pts.X(i); }
+    double Y(int32_t i) const { return pts.Y(i); }
+    bool Wide(int32_t i) const { return pts.IsWideX(i) || pts.IsWideY(i); }
+};
+
 class StrokeWalk {
 public:
     StrokeWalk(PartOutput& out, const Band& band) : out_(out), band_(band) {}
 
-    void Walk(int32_t s, int32_t e) {
-        const WorkPoints& pts = PartPoints;
-        if (band_.Side(pts.Y(s)) == 0) Vertex("PU", s);
+    // Each point's side is taken once, when the walk first needs it; the
+    // order in which values are read (and so where an unreadable one stops
+    // the walk) is the walk's own order.
+    template <class Points>
+    void Walk(const Points& pts, int32_t s, int32_t e) {
+        int side = band_.Side(pts.Y(s));
+        if (side == 0) Vertex(pts, "PU", s);
+        int before = 0;  // side of point j - 1
+        bool nextKnown = true;
+        int next = side;
         for (int32_t j = s; j <= e; ++j) {
-            if (band_.Side(pts.Y(j)) != 0) continue;
-            if (j - 1 >= s) {
-                int side = band_.Side(pts.Y(j - 1));
-                if (side != 0) Crossing(j - 1, j, side, "PU", "PD");
+            side = nextKnown ? next : band_.Side(pts.Y(j));
+            nextKnown = false;
+            if (side != 0) {
+                before = side;
+                continue;
             }
-            Vertex("PD", j);
+            if (j - 1 >= s && before != 0) Crossing(pts, j - 1, j, before, "PU", "PD");
+            Vertex(pts, "PD", j);
             if (j + 1 <= e) {
-                int side = band_.Side(pts.Y(j + 1));
-                if (side != 0) Crossing(j, j + 1, side, "PD", "PU");
+                next = band_.Side(pts.Y(j + 1));
+                nextKnown = true;
+                if (next != 0) Crossing(pts, j, j + 1, next, "PD", "PU");
             }
+            before = 0;
         }
     }
 
 private:
-    void Vertex(const char* command, int32_t i) {
-        const WorkPoints& pts = PartPoints;
-        if (pts.IsWideX(i) || pts.IsWideY(i)) {
+    template <class Points>
+    void Vertex(const Points& pts, const char* command, int32_t i) {
+        if (pts.Wide(i)) {
             std::string text = command;
             AppendVertexValue(text, pts.X(i));
             text += ',';
             AppendVertexValue(text, pts.Y(i));
             text += ';';
-            out_.Put(text.data(), text.size());
+            out_.Put(text);
             return;
         }
-        char text[32];
-        char* end = text;
-        *end++ = command[0];
-        *end++ = command[1];
-        end = PutInt(end, static_cast<int64_t>(pts.X(i)));
-        *end++ = ',';
-        end = PutInt(end, static_cast<int64_t>(pts.Y(i)));
-        *end++ = ';';
-        out_.Put(text, static_cast<size_t>(end - text));
+        out_.Commit(PutCommand(out_.Room(), command, static_cast<int64_t>(pts.X(i)),
+                               static_cast<int64_t>(pts.Y(i))));
     }
 
     // The pair of commands where the segment from p (the earlier point) to
     // q meets the border on `side`.
-    void Crossing(int32_t p, int32_t q, int side, const char* first, const char* second) {
-        const WorkPoints& pts = PartPoints;
+    template <class Points>
+    void Crossing(const Points& pts, int32_t p, int32_t q, int side, const char* first, const char* second) {
         int32_t border = side < 0 ? band_.loBorder : band_.hiBorder;
         double xp = pts.X(p), xq = pts.X(q), yp = pts.Y(p), yq = pts.Y(q);
         int32_t xc = RoundToLong(xp - ((yp - border) * (xp - xq)) / (yp - yq));
-        char text[64];
         for (const char* command : {first, second}) {
-            char* end = text;
-            *end++ = command[0];
-            *end++ = command[1];
-            end = PutInt(end, xc);
-            *end++ = ',';
-            end = PutInt(end, border);
-            *end++ = ';';
+            char* end = PutCommand(out_.Room(), command, xc, border);
             if (band_.lineEnds) {
                 for (char c : {'\r', '\n', '\r', '\n'}) *end++ = c;
             }
-            out_.Put(text, static_cast<size_t>(end - text));
+            out_.Commit(end);
         }
     }
 
@@ -264,11 +307,14 @@ std::vector<int32_t> GroupsNear(int32_t part) {
 void WalkPart(PartOutput& out, const Band& band, bool middle) {
     if (!gPlan.built) BuildPlan();
     StrokeWalk walk(out, band);
+    const PartWorkPoints work;
     if (!gPlan.aligned) {
-        for (int32_t k = 1; k <= StrokeBoundCount / 2; ++k) walk.Walk(StrokeBounds[2 * k - 1], StrokeBounds[2 * k]);
+        for (int32_t k = 1; k <= StrokeBoundCount / 2; ++k) walk.Walk(work, StrokeBounds[2 * k - 1], StrokeBounds[2 * k]);
         return;
     }
-    for (int32_t t : PlotStrokesOf(PrintSegments)) walk.Walk(StrokeBounds[2 * t + 1], StrokeBounds[2 * t + 2]);
+    // The plot's strokes lie among the plot's points.
+    const PlotPoints plot;
+    for (int32_t t : PlotStrokesOf(PrintSegments)) walk.Walk(plot, StrokeBounds[2 * t + 1], StrokeBounds[2 * t + 2]);
     if (!middle) return;
     // Every group registered in the stroke index (the last ones may be cut
     // off when the index count says so).
@@ -276,7 +322,7 @@ void WalkPart(PartOutput& out, const Band& band, bool middle) {
     for (int32_t g : GroupsNear(PrintSegments)) {
         if (g >= registered) break;
         int32_t first = PartPoints.lastPlotIndex + 4 * g + 2;
-        walk.Walk(first, first + 1);
+        walk.Walk(work, first, first + 1);
     }
 }
 

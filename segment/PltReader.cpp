@@ -72,6 +72,8 @@ void PointColumn::Truncate(int32_t n) {
 namespace {
 // Below this a digit list still fits 64 bits after one more digit.
 constexpr uint64_t kLongDigits = 100000000000000000ULL;  // 10^17
+// Past its third character a command's length no longer matters.
+constexpr int kLongCommand = 4;
 }  // namespace
 
 PltPointReader::PltPointReader() {
@@ -106,7 +108,7 @@ void PltPointReader::StoreValue(bool isX) {
 
 inline void PltPointReader::Char(char c) {
     if (c == '\r' || c == '\n') return;
-    ++command_;
+    if (command_ < kLongCommand) ++command_;
     if (command_ == 1) {
         first_ = c;
         if (c == ';') command_ = 0;
@@ -160,7 +162,26 @@ inline void PltPointReader::Char(char c) {
 }
 
 void PltPointReader::Feed(const char* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) Char(data[i]);
+    const char* at = data;
+    const char* const end = data + size;
+    while (at < end) {
+        // Digit runs are most of a job: taken here in one go while they fit.
+        if (command_ >= 2 && pen_ != kPenNone) {
+            const int list = xFlag_ ? 0 : 1;
+            if (!longDigits_[list]) {
+                uint64_t value = digits_[list];
+                const char* start = at;
+                while (at < end && static_cast<unsigned char>(*at - '0') < 10 && value < kLongDigits) {
+                    value = value * 10 + static_cast<uint64_t>(*at - '0');
+                    ++at;
+                }
+                digits_[list] = value;
+                if (at != start && command_ < kLongCommand) command_ = kLongCommand;
+                if (at == end) break;
+            }
+        }
+        Char(*at++);
+    }
 }
 
 void PltPointReader::Finish() {
