@@ -76,7 +76,7 @@ build_preset win32
 if [ $native_ok -eq 1 ]; then
     note "ctest (native, ASan + UBSan)"
     ctest --preset native -j "$jobs" >"$out/logs/ctest.log" 2>&1
-    grep -E "^ *[0-9]+/[0-9]+ Test .*(Failed|Exception|Timeout|Not Run)" "$out/logs/ctest.log"
+    grep -E "^ *[0-9]+/[0-9]+ Test .*\*\*\*(Failed|Exception|Timeout|Not Run)" "$out/logs/ctest.log"
     summary=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$out/logs/ctest.log" | tail -1)
     echo "${summary:-ctest printed no summary}"
     if [[ "$summary" =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then

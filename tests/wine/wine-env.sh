@@ -84,6 +84,10 @@ wine_env_start() {
             _wine_env_log "wineboot --init failed for $WINEPREFIX"
             return 1
         fi
+        # wineboot returns while what it started is still setting the prefix
+        # up; a program started then runs several times slower for seconds,
+        # enough to break a script's waits. Let all of it finish first.
+        _wine_env_bg wineserver -w || true
     fi
 
     # A persistent server makes every later program start in a fraction of the time.
