@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/Errors.h"
+#include "platform/win32/Handles.h"
 #include "platform/win32/Win32Platform.h"
 #include "tests/platform/ProfileCases.h"
 
@@ -25,34 +26,30 @@ namespace {
 
 // Files made and read with the kernel directly.
 struct Kernel32Files {
+    static vantrel::win32::FileHandle Open(const std::string& path, DWORD access, DWORD disposition) {
+        return vantrel::win32::FileHandle(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr,
+                                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
     void Prepare(const std::string& path, const std::string* content, bool readOnly) {
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileA(path.c_str());
         if (!content) return;
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return;
-        DWORD written = 0;
-        WriteFile(h, content->data(), static_cast<DWORD>(content->size()), &written, nullptr);
-        CloseHandle(h);
+        {
+            auto h = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+            if (!h) return;
+            DWORD written = 0;
+            WriteFile(h.get(), content->data(), static_cast<DWORD>(content->size()), &written, nullptr);
+        }
         if (readOnly) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
     }
-    bool ReadOnlyHolds(const std::string& path) {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return true;
-        CloseHandle(h);
-        return false;
-    }
+    bool ReadOnlyHolds(const std::string& path) { return !Open(path, GENERIC_WRITE, OPEN_EXISTING); }
     bool Read(const std::string& path, std::string& content) {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
+        auto h = Open(path, GENERIC_READ, OPEN_EXISTING);
+        if (!h) return false;
         content.clear();
         char block[4096];
         DWORD n = 0;
-        while (ReadFile(h, block, sizeof block, &n, nullptr) && n > 0) content.append(block, n);
-        CloseHandle(h);
+        while (ReadFile(h.get(), block, sizeof block, &n, nullptr) && n > 0) content.append(block, n);
         return true;
     }
 };
