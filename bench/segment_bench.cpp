@@ -171,6 +171,12 @@ int main(int argc, char** argv) {
     PartCount = parts;
     MarkFrameSource frame{[] { return height / 40.0; }, [] { return 0.0; }};
 
+    // For profiling: only split, this many times.
+    if (const char* repeat = std::getenv("SEGMENT_BENCH_SPLIT_ONLY")) {
+        for (int i = std::atoi(repeat); i > 0; --i) DivideSegmentsIn(folder, frame);
+        return 0;
+    }
+
     // Peak memory of one split alone.
     pid_t child = fork();
     if (child == 0) {

@@ -45,13 +45,13 @@ public:
     Bridger() : parts_(PartCount) {}
 
     void Run() {
+        if (CanSortByZone()) {
+            RunSorted();
+            return;
+        }
         SectionBelowFrame();
         SectionAboveFrame();
-        if (CanSortByZone()) {
-            SectionInsideByZone();
-        } else {
-            for (int64_t j = 2; j <= parts_; ++j) PassInside(j);
-        }
+        for (int64_t j = 2; j <= parts_; ++j) PassInside(j);
     }
 
 private:
@@ -137,14 +137,15 @@ private:
         if (far > twoAbove()) Up(j + 1, m, p);
     }
 
-    // The passes of section 3 visit every segment once per band. Where
+    // Done literally, section 3 visits every segment once per band. Where
     // strokes do not share bounds and every border up to N + 1 is a 32-bit
-    // value, a bridging stroke never fires and only the segments whose near
-    // point lies in a band and whose far point leaves it by more than a
-    // band can append or fail, so those are found once and then taken band
-    // by band, in the order the passes would meet them.
+    // value, a bridging stroke never fires and a plot segment can append or
+    // fail only when its far point leaves its near point's zone by more than
+    // a band (or cannot be read). One scan finds those segments for all three
+    // sections; they are then taken section by section, and band by band in
+    // section 3, in the order the literal walk would meet them.
     bool CanSortByZone() const {
-        if ((StrokeBounds.size() - 1) % 2 != 0) return false;
+        if ((StrokeBounds.size() - 1) % 2 != 0 || parts_ > (1 << 20)) return false;
         for (int64_t k : {int64_t{0}, parts_ + 1}) {
             int64_t border = MarkLineLow + k * int64_t{SegmentLength};
             if (border < INT32_MIN || border > INT32_MAX) return false;
@@ -152,38 +153,64 @@ private:
         return true;
     }
 
-    void SectionInsideByZone() {
+    void RunSorted() {
+        const int64_t n = parts_;
+        std::vector<double> border(static_cast<size_t>(n) + 2);
+        for (int64_t k = 0; k <= n + 1; ++k) border[k] = static_cast<double>(MarkLineLow + k * int64_t{SegmentLength});
         struct Candidate {
             int64_t band;
             int32_t p;
         };
-        std::vector<Candidate> candidates;
-        // Only the plot's strokes: the bridging strokes of sections 1 and 2
-        // lie on borders and fire nothing.
-        const int32_t strokes = plotStrokes_;
-        const int64_t low = MarkLineLow, length = SegmentLength;
-        auto border = [&](int64_t k) { return static_cast<double>(low + k * length); };
-        const double first = border(1), last = border(parts_);
-        for (int32_t t = 1; t <= strokes; ++t) {
+        std::vector<int32_t> belowFrame, aboveFrame;
+        std::vector<Candidate> inside;
+        const PointColumn& ys = *pts.y;
+        auto unreadable = [&](int32_t i) { return ys.IsWide(i) && !ys.WideAt(i).readable; };
+        int32_t stopAt = -1;  // a near point that section 1 cannot read
+        int64_t zone = 2;
+        for (int32_t t = 1; t <= plotStrokes_ && stopAt < 0; ++t) {
             for (int32_t p = First(t); p < Last(t); ++p) {
-                double y = pts.Y(p);
-                if (y < first || y > last) continue;
-                int64_t guess = static_cast<int64_t>(std::floor((y - low) / length)) + 1;
-                for (int64_t j = std::max<int64_t>(2, guess - 1); j <= std::min(parts_, guess + 1); ++j) {
-                    if (!(border(j - 1) <= y && y <= border(j))) continue;
-                    bool farUnreadable = pts.IsWideY(p + 1) && !pts.y->WideAt(p + 1).readable;
-                    if (farUnreadable) {
-                        candidates.push_back({j, p});
-                        continue;
-                    }
-                    double far = pts.Y(p + 1);
-                    if (far < border(j - 2) || far > border(j + 1)) candidates.push_back({j, p});
+                if (unreadable(p)) {
+                    stopAt = p;
+                    break;
+                }
+                const double y = ys.Number(p);
+                const bool farBad = unreadable(p + 1);
+                const double far = farBad ? 0 : ys.Number(p + 1);
+                if (y <= border[1] && (farBad || far > border[2])) belowFrame.push_back(p);
+                if (y > border[n] && (farBad || far < border[n - 1])) aboveFrame.push_back(p);
+                if (y < border[1] || y > border[n]) continue;
+                if (y < border[zone - 1] || y > border[zone]) {
+                    double guess = std::floor((y - MarkLineLow) / SegmentLength) + 1;
+                    zone = static_cast<int64_t>(std::min(std::max(guess, 2.0), static_cast<double>(n)));
+                    while (zone > 2 && y < border[zone - 1]) --zone;
+                    while (zone < n && y > border[zone]) ++zone;
+                }
+                // The zones holding y: this one, and a neighbour when y lies
+                // on a border they share.
+                int64_t from = (zone > 2 && y == border[zone - 1]) ? zone - 1 : zone;
+                int64_t to = (zone < n && y == border[zone]) ? zone + 1 : zone;
+                for (int64_t j = from; j <= to; ++j) {
+                    if (farBad || far < border[j - 2] || far > border[j + 1]) inside.push_back({j, p});
                 }
             }
         }
-        std::stable_sort(candidates.begin(), candidates.end(),
+
+        LazyBorder b1(1), b2(2);
+        for (int32_t p : belowFrame) {
+            if (!(pts.Y(p) <= b1())) continue;
+            double far = pts.Y(p + 1);
+            if (far > b2()) Up(2, FarBand(far), p);
+        }
+        if (stopAt >= 0) pts.Y(stopAt);  // fails as the literal walk would
+        LazyBorder bN(n), bBelow(n - 1);
+        for (int32_t p : aboveFrame) {
+            if (!(pts.Y(p) > bN())) continue;
+            double far = pts.Y(p + 1);
+            if (far < bBelow()) Down(n, FarBand(far), p);
+        }
+        std::stable_sort(inside.begin(), inside.end(),
                          [](const Candidate& a, const Candidate& b) { return a.band < b.band; });
-        for (const Candidate& c : candidates) {
+        for (const Candidate& c : inside) {
             LazyBorder below(c.band - 1), above(c.band), twoBelow(c.band - 2), twoAbove(c.band + 1);
             NearPoint(c.p, below, above, twoBelow, twoAbove, c.band);
         }

@@ -63,15 +63,30 @@ private:
 };
 
 char* PutInt(char* out, int64_t v) {
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     if (v < 0) *out++ = '-';
-    int n = 1;
-    for (uint64_t rest = u / 10; rest != 0; rest /= 10) ++n;
-    for (int i = n - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + u % 10);
-        u /= 10;
+    // Digits end at kEnd; a fixed-size copy (no call for a short variable
+    // one) moves them, with spare bytes the next write overwrites.
+    constexpr size_t kEnd = 24;
+    char digits[kEnd + 24];
+    char* first = digits + kEnd;
+    while (u >= 100) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * (u % 100), 2);
+        u /= 100;
     }
-    return out + n;
+    if (u >= 10) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * u, 2);
+    } else {
+        *--first = static_cast<char>('0' + u);
+    }
+    std::memcpy(out, first, 20);
+    return out + (digits + kEnd - first);
 }
 
 char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
@@ -210,6 +225,9 @@ struct PartPlan {
 };
 PartPlan gPlan;
 
+// The first part whose band can hold `y` (delta -1) or the last one
+// (delta 2), one part wider on each side than the division says, which
+// absorbs its rounding.
 int64_t PartOfY(double y, int32_t parts, int delta) {
     const double limit = 1099511627776.0;  // 2^40, beyond every 32-bit border
     y = std::min(std::max(y, -limit), limit);
@@ -244,6 +262,16 @@ void BuildPlan() {
         if (everywhere || s > e) {
             gPlan.firstPart[t] = 1;
             gPlan.lastPart[t] = parts;
+        } else if (std::abs(lo) < 2147483648.0 && std::abs(hi) < 2147483648.0) {
+            // Exactly: the first part whose upper border is at or above the
+            // lowest point, the last whose lower border is at or below the
+            // highest point (part 1 reaches down and part N up without end).
+            const int64_t low = MarkLineLow, length = SegmentLength;
+            auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+            int64_t first = -floorDiv(low - static_cast<int64_t>(lo), length);  // ceil((lo - low) / length)
+            int64_t last = floorDiv(static_cast<int64_t>(hi) - low, length) + 1;
+            gPlan.firstPart[t] = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(first, 1), parts));
+            gPlan.lastPart[t] = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(last, 1), parts));
         } else {
             gPlan.firstPart[t] = static_cast<int32_t>(PartOfY(lo, parts, -1));
             gPlan.lastPart[t] = static_cast<int32_t>(PartOfY(hi, parts, 2));

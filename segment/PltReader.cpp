@@ -165,21 +165,34 @@ void PltPointReader::Feed(const char* data, size_t size) {
     const char* at = data;
     const char* const end = data + size;
     while (at < end) {
-        // Digit runs are most of a job: taken here in one go while they fit.
-        if (command_ >= 2 && pen_ != kPenNone) {
+        // Values and their separators are most of a job: a value that fits
+        // and is ended by a separator is taken here in one go.
+        while (command_ >= 2 && pen_ != kPenNone) {
             const int list = xFlag_ ? 0 : 1;
-            if (!longDigits_[list]) {
-                uint64_t value = digits_[list];
-                const char* start = at;
-                while (at < end && static_cast<unsigned char>(*at - '0') < 10 && value < kLongDigits) {
-                    value = value * 10 + static_cast<uint64_t>(*at - '0');
-                    ++at;
-                }
-                digits_[list] = value;
-                if (at != start && command_ < kLongCommand) command_ = kLongCommand;
-                if (at == end) break;
+            if (longDigits_[list]) break;
+            uint64_t value = digits_[list];
+            const char* start = at;
+            while (at < end && static_cast<unsigned char>(*at - '0') < 10 && value < kLongDigits) {
+                value = value * 10 + static_cast<uint64_t>(*at - '0');
+                ++at;
             }
+            digits_[list] = value;
+            if (at != start) command_ = kLongCommand;
+            if (at == end || (*at != ',' && *at != ' ') || value > 2147483647ULL) break;
+            const int32_t v = static_cast<int32_t>(value);
+            if (list == 0) {
+                PltX.values.push_back(negative_ ? -v : v);
+                PltPen.push_back(pen_);
+            } else {
+                PltY.values.push_back(negative_ ? -v : v);
+            }
+            digits_[list] = 0;
+            negative_ = false;
+            xFlag_ = !xFlag_;
+            command_ = kLongCommand;
+            ++at;
         }
+        if (at == end) break;
         Char(*at++);
     }
 }
