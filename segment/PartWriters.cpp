@@ -62,13 +62,12 @@ private:
     size_t used_ = 0;
 };
 
-char* PutInt(char* out, int64_t v) {
+template <class Unsigned>
+inline char* PutDigits(char* out, Unsigned u) {
     static const char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    if (v < 0) *out++ = '-';
     // Digits end at kEnd; a fixed-size copy (no call for a short variable
     // one) moves them, with spare bytes the next write overwrites.
     constexpr size_t kEnd = 24;
@@ -89,7 +88,14 @@ char* PutInt(char* out, int64_t v) {
     return out + (digits + kEnd - first);
 }
 
-char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
+inline char* PutInt(char* out, int64_t v) {
+    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    if (v < 0) *out++ = '-';
+    // Plot coordinates nearly always fit 32 bits, whose digits come faster.
+    return u <= UINT32_MAX ? PutDigits(out, static_cast<uint32_t>(u)) : PutDigits(out, u);
+}
+
+inline char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
     *out++ = command[0];
     *out++ = command[1];
     out = PutInt(out, x);

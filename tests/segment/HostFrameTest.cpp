@@ -52,8 +52,12 @@ TEST(SegmentsWithHost, FrameEdgesComeThroughTheirOwnChains) {
     if (!ops.empty() && ops.front() == "CoCreateInstance") ops.erase(ops.begin());
     EXPECT_EQ(expected, ops);
     for (const nlohmann::json& call : FrameCalls(h)) {
-        if (call["op"] == "HostLayers.Item") EXPECT_EQ(nlohmann::json::array({"MarkLayer"}), call["args"]);
-        if (call["op"] == "HostShapes.Item") EXPECT_EQ(nlohmann::json::array({"MarkLine"}), call["args"]);
+        if (call["op"] == "HostLayers.Item") {
+            EXPECT_EQ(nlohmann::json::array({"MarkLayer"}), call["args"]);
+        }
+        if (call["op"] == "HostShapes.Item") {
+            EXPECT_EQ(nlohmann::json::array({"MarkLine"}), call["args"]);
+        }
     }
 }
 
