@@ -111,6 +111,35 @@ TEST(AgainstReference, RandomJobsGiveTheSameFilesAndMessages) {
     EXPECT_EQ(4000, compared);
 }
 
+// Frames whose borders reach the end of the 32-bit range: border arithmetic
+// overflows in the writers and the bridging strokes, each where it is
+// first needed.
+TEST(AgainstReference, FramesAtThe32BitLimit) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    const char* plots[] = {
+        "PU0,2147483100;PD10,2147483500;PU;",
+        "PU0,2147483100;PD10,2147483647;PU;PU0,2147483500;PD5,2147483300;PU;",
+        "PU0,100;PD1,2147483647,2,2147483300;PU;",
+        "PD0,2147483400;PU1,2147483401;PD2,2147483640;PU;",
+    };
+    for (const char* plot : plots) {
+        for (int32_t parts : {2, 3, 5}) {
+            SCOPED_TRACE(std::string(plot) + " in " + std::to_string(parts));
+            literal::Job job;
+            job.plot = plot;
+            job.partCount = parts;
+            job.bottomMm = 2147483000 / 40.0;
+            job.topMm = (2147483000.0 + 200 * parts) / 40.0;
+            literal::Outcome expected = literal::Split(job);
+            literal::Outcome actual = RunProduct(job, platform);
+            EXPECT_EQ(expected.files, actual.files);
+            EXPECT_EQ(expected.messages, actual.messages);
+            EXPECT_EQ(expected.passedError, actual.passedError);
+        }
+    }
+}
+
 // The same job split twice in one run of the program: nothing of the
 // first division may leak into the second.
 TEST(AgainstReference, SecondJobIsNotAffectedByTheFirst) {
