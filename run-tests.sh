@@ -110,8 +110,10 @@ done
 
 # --- Segment fuzz run -----------------------------------------------------------
 if [ -f "$repo/segment/fuzz/run-ci.sh" ]; then
-    note "segment fuzz (at most 2 minutes)"
-    if timeout --kill-after=10 120 bash "$repo/segment/fuzz/run-ci.sh" </dev/null >"$out/logs/fuzz.log" 2>&1; then
+    # The script bounds the fuzzing itself to two minutes; its build of the
+    # fuzz target comes on top. The time-out only catches a hang.
+    note "segment fuzz (two minutes of fuzzing after its build)"
+    if timeout --kill-after=10 900 bash "$repo/segment/fuzz/run-ci.sh" </dev/null >"$out/logs/fuzz.log" 2>&1; then
         tail -3 "$out/logs/fuzz.log"
         pass "segment fuzz"
     else
