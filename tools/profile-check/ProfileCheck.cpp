@@ -171,6 +171,16 @@ void CheckPlatform(const std::string& folder, const std::string& self) {
     }
     Check(started, "StartProgram runs a program whose folder has a blank");
     Check(!p.FileExists(folder + "\\started-a.exe.txt"), "StartProgram never runs the decoy a.exe");
+    // A bare system program name is found on the search path.
+    const std::string viaCmd = folder + "\\started-cmd.txt";
+    ::DeleteFileA(viaCmd.c_str());
+    p.StartProgram("cmd", "/c echo started>\"" + viaCmd + "\"", vantrel::ShowMode::MinimizedFocus);
+    bool cmdRan = false;
+    for (int i = 0; i < 100 && !cmdRan; ++i) {
+        cmdRan = p.FileExists(viaCmd);
+        if (!cmdRan) Sleep(100);
+    }
+    Check(cmdRan, "StartProgram finds a bare system program name (cmd) on the search path");
     Check(ErrorOf([](vantrel::Win32Platform& q, const std::string& f) {
                       q.StartProgram(f, "", vantrel::ShowMode::NormalFocus);
                   },
