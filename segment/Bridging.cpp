@@ -168,6 +168,10 @@ private:
         int32_t stopAt = -1;  // a near point that section 1 cannot read
         int64_t zone = 2;
         for (int32_t t = 1; t <= plotStrokes_ && stopAt < 0; ++t) {
+            // Every rule needs a segment longer than a band: a stroke no
+            // taller than one, all of it readable, has none.
+            int32_t lowY, highY;
+            if (NarrowStrokeRange(t - 1, lowY, highY) && int64_t{highY} - lowY <= SegmentLength) continue;
             for (int32_t p = First(t); p < Last(t); ++p) {
                 if (unreadable(p)) {
                     stopAt = p;

@@ -221,6 +221,10 @@ struct PartPlan {
     bool aligned = false;
     int32_t plotStrokes = 0;
     std::vector<int32_t> firstPart, lastPart;  // per plot stroke, 1-based parts
+    // Per plot stroke: every coordinate a 32-bit value, and then its lowest
+    // and highest Y.
+    std::vector<char> narrow;
+    std::vector<int32_t> lowY, highY;
     std::vector<int32_t> byFirstPart;          // stroke numbers sorted by firstPart
     size_t nextNew = 0;
     int64_t sweptTo = 0;
@@ -251,10 +255,16 @@ void BuildPlan() {
     gPlan.plotStrokes = plotBounds / 2;
     gPlan.firstPart.resize(gPlan.plotStrokes);
     gPlan.lastPart.resize(gPlan.plotStrokes);
+    gPlan.narrow.resize(gPlan.plotStrokes);
+    gPlan.lowY.resize(gPlan.plotStrokes);
+    gPlan.highY.resize(gPlan.plotStrokes);
     for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
         int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
         double lo = kInf, hi = -kInf;
         bool everywhere = false;
+        bool narrow = true;
+        for (int32_t i = s; i <= e; ++i) narrow = narrow && !PltX.IsWide(i) && !PltY.IsWide(i);
+        gPlan.narrow[t] = narrow && s <= e;
         for (int32_t i = s; i <= e; ++i) {
             if (PltY.IsWide(i) && !PltY.WideAt(i).readable) {
                 // Reading it fails in every part, which must then stop here.
@@ -264,6 +274,10 @@ void BuildPlan() {
             double y = PltY.Number(i);
             lo = std::min(lo, y);
             hi = std::max(hi, y);
+        }
+        if (gPlan.narrow[t]) {
+            gPlan.lowY[t] = static_cast<int32_t>(lo);
+            gPlan.highY[t] = static_cast<int32_t>(hi);
         }
         if (everywhere || s > e) {
             gPlan.firstPart[t] = 1;
@@ -346,9 +360,20 @@ void WalkPart(PartOutput& out, const Band& band, bool middle) {
         for (int32_t k = 1; k <= StrokeBoundCount / 2; ++k) walk.Walk(work, StrokeBounds[2 * k - 1], StrokeBounds[2 * k]);
         return;
     }
-    // The plot's strokes lie among the plot's points.
+    // The plot's strokes lie among the plot's points. Most lie wholly inside
+    // one band: the pen goes down at the first point and draws every point.
     const PlotPoints plot;
-    for (int32_t t : PlotStrokesOf(PrintSegments)) walk.Walk(plot, StrokeBounds[2 * t + 1], StrokeBounds[2 * t + 2]);
+    const int32_t* xs = PltX.values.data();
+    const int32_t* ys = PltY.values.data();
+    for (int32_t t : PlotStrokesOf(PrintSegments)) {
+        const int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
+        if (gPlan.narrow[t] && band.lo <= gPlan.lowY[t] && gPlan.highY[t] <= band.hi) {
+            out.Commit(PutCommand(out.Room(), "PU", xs[s], ys[s]));
+            for (int32_t j = s; j <= e; ++j) out.Commit(PutCommand(out.Room(), "PD", xs[j], ys[j]));
+            continue;
+        }
+        walk.Walk(plot, s, e);
+    }
     if (!middle) return;
     // Every group registered in the stroke index (the last ones may be cut
     // off when the index count says so).
@@ -384,6 +409,14 @@ void RunWriter(const char* procedure, OutputFile& file, Body body) {
 }  // namespace
 
 void ForgetPartPlan() { gPlan = PartPlan(); }
+
+bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
+    if (!gPlan.built) BuildPlan();
+    if (!gPlan.aligned || !gPlan.narrow[t]) return false;
+    lowY = gPlan.lowY[t];
+    highY = gPlan.highY[t];
+    return true;
+}
 
 void PrintFirstPart(OutputFile& file) {
     RunWriter("PrintFirstPart", file, [](PartOutput& out) {

@@ -164,6 +164,11 @@ int32_t CheckedMul(int32_t a, int32_t b);
 // Border k: MarkLineLow + k x SegmentLength in 32 bits (throws Overflow).
 int32_t Border(int64_t k);
 
+// For plot stroke t (0-based, when no stroke shares a bound with another):
+// true when every coordinate of it is a 32-bit value, with its lowest and
+// highest Y.
+bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY);
+
 // Per-job work that every part shares; forgotten when a division starts.
 void ForgetPartPlan();
 void ForgetBridging();
