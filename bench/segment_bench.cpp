@@ -24,6 +24,7 @@
 #include "app/Procedures.h"
 #include "bench/JobGenerator.h"
 #include "platform/Errors.h"
+#include "platform/FilesOnlyPlatform.h"
 #include "segment/Segmentation.h"
 
 extern char** environ;
@@ -37,7 +38,7 @@ std::string HostPath(std::string path) {
 }
 
 // Files on the local disk, paths with backslashes taken as separators.
-class DiskPlatform : public Platform {
+class DiskPlatform : public FilesOnlyPlatform {
 public:
     int messages = 0;
 
@@ -57,26 +58,7 @@ public:
     }
     std::string DecimalSeparator() override { return "."; }
 
-    uint32_t GetTempPathA(char*, uint32_t) override { Unused(); }
-    std::string AppFolder() override { Unused(); }
-    std::string FindFirstName(const std::string&) override { Unused(); }
-    bool FileExists(const std::string&) override { Unused(); }
-    void CreateFolder(const std::string&) override { Unused(); }
-    void DeleteFile(const std::string&) override { Unused(); }
-    void OverwriteStart(const std::string&, const std::string&) override { Unused(); }
-    void Append(const std::string&, const std::string&) override { Unused(); }
-    void StartProgram(const std::string&, const std::string&, ShowMode) override { Unused(); }
-    intptr_t ShellOpen(const std::string&, const std::string&, const std::string&, const std::string&,
-                       ShowMode) override { Unused(); }
-    uint32_t GetPrivateProfileStringA(const char*, const char*, const char*, char*, uint32_t,
-                                      const char*) override { Unused(); }
-    uint32_t GetPrivateProfileIntA(const char*, const char*, int32_t, const char*) override { Unused(); }
-    bool WritePrivateProfileStringA(const char*, const char*, const char*, const char*) override { Unused(); }
-    std::string LoadString(int) override { Unused(); }
-
 private:
-    [[noreturn]] static void Unused() { throw std::logic_error("not served by the benchmark"); }
-
     class Input : public InputFile {
     public:
         explicit Input(int fd) : fd_(fd) {}

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/Errors.h"
-#include "platform/Platform.h"
+#include "platform/FilesOnlyPlatform.h"
 
 namespace vantrel {
 
-class MemoryPlatform : public Platform {
+class MemoryPlatform : public FilesOnlyPlatform {
 public:
     struct Message {
         std::string text, title;
@@ -51,28 +51,10 @@ public:
         return texts;
     }
 
-    // Not used by the band splitter.
-    uint32_t GetTempPathA(char*, uint32_t) override { Unused(); }
-    std::string AppFolder() override { Unused(); }
-    std::string FindFirstName(const std::string&) override { Unused(); }
     bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-    void CreateFolder(const std::string&) override { Unused(); }
-    void DeleteFile(const std::string&) override { Unused(); }
-    void OverwriteStart(const std::string&, const std::string&) override { Unused(); }
-    void Append(const std::string&, const std::string&) override { Unused(); }
-    void StartProgram(const std::string&, const std::string&, ShowMode) override { Unused(); }
-    intptr_t ShellOpen(const std::string&, const std::string&, const std::string&,
-                       const std::string&, ShowMode) override { Unused(); }
-    uint32_t GetPrivateProfileStringA(const char*, const char*, const char*, char*, uint32_t,
-                                      const char*) override { Unused(); }
-    uint32_t GetPrivateProfileIntA(const char*, const char*, int32_t, const char*) override { Unused(); }
-    bool WritePrivateProfileStringA(const char*, const char*, const char*, const char*) override { Unused(); }
-    std::string LoadString(int) override { Unused(); }
 
 private:
-    [[noreturn]] static void Unused() { throw std::logic_error("MemoryPlatform: not served"); }
-
-    class Input : public InputFile {
+        class Input : public InputFile {
     public:
         explicit Input(const std::string& bytes) : bytes_(bytes) {}
         size_t Read(char* buffer, size_t size) override {
