@@ -68,6 +68,15 @@ void StartSender(const std::string& fileName) {
 std::string SingleJobPath() { return WorkFolder + "\\VantrelPro1.tmp"; }
 std::string MultiJobPath() { return WorkFolder + "\\" + "MS.plt"; }
 
+void PutPltSettingsAndFinish(HostExportFilter& filter, double curveResolution) {
+    filter.ScaleFactor(100.0);
+    filter.PlotterUnits(1016);
+    filter.CurveResolution(curveResolution);
+    filter.RemoveHiddenLines(false);
+    filter.AutomaticWeld(false);
+    filter.Finish();
+}
+
 // Chains start from the first application class.
 bool ExportPlt(const std::string& path) {
     ApplyDocumentPreamble(*FirstApp());
@@ -75,12 +84,7 @@ bool ExportPlt(const std::string& path) {
     options->EnableOption(true);
     HostRef<HostExportFilter> filter =
         FirstApp()->ActiveDocument()->Export(path, kPltFilter, kRangeSelection, options.get(), nullptr);
-    filter->ScaleFactor(100.0);
-    filter->PlotterUnits(1016);
-    filter->CurveResolution(0.0001);
-    filter->RemoveHiddenLines(false);
-    filter->AutomaticWeld(false);
-    filter->Finish();
+    PutPltSettingsAndFinish(*filter, 0.0001);
     return true;
 }
 

@@ -81,12 +81,7 @@ bool ExportContourLayer(const LayerExport& job, const std::string& path) {
     HostRef<HostExportOptions> options = NewExportOptions();
     HostRef<HostExportFilter> filter = SecondApp()->ActiveDocument()->Export(
         path, kPltFilter, kRangeHandedShape, options.get(), nullptr);
-    filter->ScaleFactor(100.0);
-    filter->PlotterUnits(1016);
-    filter->CurveResolution(0.0004);
-    filter->RemoveHiddenLines(false);
-    filter->AutomaticWeld(false);
-    filter->Finish();
+    PutPltSettingsAndFinish(*filter, 0.0004);
     return true;
 }
 
