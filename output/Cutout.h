@@ -49,12 +49,12 @@ inline const char* const kNoDocumentText =
 inline const char* const kSingleSender = "VantrelPro.exe";
 inline const char* const kMultiSender = "VantrelCDR-Multi.exe";
 
-// The work-folder job files.
 // The five named settings of the plot-file filter, in the order the filter
 // takes them, then the filter's Finish, which writes the file. Only the curve
 // resolution differs between the selection export and the layer exports.
 void PutPltSettingsAndFinish(HostExportFilter& filter, double curveResolution);
 
+// The work-folder job files.
 std::string SingleJobPath();  // WorkFolder + "\VantrelPro1.tmp"
 std::string MultiJobPath();   // WorkFolder + "\MS.plt"
 
