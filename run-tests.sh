@@ -32,8 +32,12 @@ fail() { failed=$((failed + 1)); failures+=("$1"); echo "FAILED: $1"; }
 pass() { passed=$((passed + 1)); echo "passed: $1"; }
 
 # --- Packages ---------------------------------------------------------------
-packages=(cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 xvfb
-          xdotool fonts-wqy-microhei imagemagick nlohmann-json3-dev clang libclang-rt-14-dev hp2xx)
+# Installed without recommends, so what wine64 and libwine only recommend is
+# named here: "wine" holds the wine, wineserver and winepath commands,
+# "fonts-wine" the Marlett font of the caption buttons. The end-to-end scripts
+# read JSON with python3.
+packages=(cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 fonts-wine
+          xvfb xdotool fonts-wqy-microhei imagemagick nlohmann-json3-dev clang libclang-rt-14-dev hp2xx python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
