@@ -42,7 +42,7 @@ private:
 
 class Bridger {
 public:
-    Bridger() : parts_(PartCount) {}
+    explicit Bridger(int32_t plotStrokes) : plotStrokes_(plotStrokes), parts_(PartCount) {}
 
     void Run() {
         if (CanSortByZone()) {
@@ -164,7 +164,6 @@ private:
         std::vector<int32_t> belowFrame, aboveFrame;
         std::vector<Candidate> inside;
         const PointColumn& ys = *pts.y;
-        auto unreadable = [&](int32_t i) { return ys.IsWide(i) && !ys.WideAt(i).readable; };
         int32_t stopAt = -1;  // a near point that section 1 cannot read
         int64_t zone = 2;
         for (int32_t t = 1; t <= plotStrokes_ && stopAt < 0; ++t) {
@@ -173,12 +172,12 @@ private:
             int32_t lowY, highY;
             if (NarrowStrokeRange(t - 1, lowY, highY) && int64_t{highY} - lowY <= SegmentLength) continue;
             for (int32_t p = First(t); p < Last(t); ++p) {
-                if (unreadable(p)) {
+                if (!ys.Readable(p)) {
                     stopAt = p;
                     break;
                 }
                 const double y = ys.Number(p);
-                const bool farBad = unreadable(p + 1);
+                const bool farBad = !ys.Readable(p + 1);
                 const double far = farBad ? 0 : ys.Number(p + 1);
                 if (y <= border[1] && (farBad || far > border[2])) belowFrame.push_back(p);
                 if (y > border[n] && (farBad || far < border[n - 1])) aboveFrame.push_back(p);
@@ -220,10 +219,7 @@ private:
         }
     }
 
-public:
-    int32_t plotStrokes_ = 0;
-
-private:
+    int32_t plotStrokes_;
     int64_t parts_;
 };
 
@@ -241,8 +237,7 @@ void AddPoints() {
         gBridged = true;
         PartPoints.groups.clear();
         StrokeBounds.resize(static_cast<size_t>(plotBounds) + 1);
-        Bridger bridger;
-        bridger.plotStrokes_ = plotBounds / 2;
+        Bridger bridger(plotBounds / 2);
         try {
             bridger.Run();
         } catch (const ProgramError& failure) {

@@ -262,12 +262,12 @@ void BuildPlan() {
         int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
         double lo = kInf, hi = -kInf;
         bool everywhere = false;
-        bool narrow = true;
-        for (int32_t i = s; i <= e; ++i) narrow = narrow && !PltX.IsWide(i) && !PltY.IsWide(i);
-        gPlan.narrow[t] = narrow && s <= e;
+        bool narrow = s <= e;
         for (int32_t i = s; i <= e; ++i) {
-            if (PltY.IsWide(i) && !PltY.WideAt(i).readable) {
+            if (PltX.IsWide(i) || PltY.IsWide(i)) narrow = false;
+            if (!PltY.Readable(i)) {
                 // Reading it fails in every part, which must then stop here.
+                // (The stroke is not narrow, so its range is not needed.)
                 everywhere = true;
                 break;
             }
@@ -275,6 +275,7 @@ void BuildPlan() {
             lo = std::min(lo, y);
             hi = std::max(hi, y);
         }
+        gPlan.narrow[t] = narrow;
         if (gPlan.narrow[t]) {
             gPlan.lowY[t] = static_cast<int32_t>(lo);
             gPlan.highY[t] = static_cast<int32_t>(hi);
@@ -317,13 +318,9 @@ const std::vector<int32_t>& PlotStrokesOf(int32_t part) {
         fresh.push_back(gPlan.byFirstPart[gPlan.nextNew++]);
     }
     std::sort(fresh.begin(), fresh.end());
-    std::vector<int32_t> kept;
-    kept.reserve(gPlan.active.size() + fresh.size());
-    for (int32_t t : gPlan.active) {
-        if (gPlan.lastPart[t] >= part) kept.push_back(t);
-    }
-    gPlan.active.clear();
-    std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(gPlan.active));
+    const size_t kept = gPlan.active.size();
+    gPlan.active.insert(gPlan.active.end(), fresh.begin(), fresh.end());
+    std::inplace_merge(gPlan.active.begin(), gPlan.active.begin() + kept, gPlan.active.end());
     // A stroke whose last part is below this one is dropped on the way.
     gPlan.active.erase(std::remove_if(gPlan.active.begin(), gPlan.active.end(),
                                       [part](int32_t t) { return gPlan.lastPart[t] < part; }),

@@ -39,6 +39,8 @@ public:
     int32_t size() const { return static_cast<int32_t>(values.size()); }
     bool IsWide(int32_t i) const { return values[i] == kWide; }
     const Wide& WideAt(int32_t i) const;
+    // Whether reading the value as a number succeeds.
+    bool Readable(int32_t i) const { return !IsWide(i) || WideAt(i).readable; }
     // The value read as a number (double). Throws ProgramError 6 (Overflow)
     // for a value beyond the double range.
     double Number(int32_t i) const {
