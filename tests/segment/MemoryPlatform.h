@@ -54,7 +54,7 @@ public:
     bool FileExists(const std::string& path) override { return files.count(path) != 0; }
 
 private:
-        class Input : public InputFile {
+    class Input : public InputFile {
     public:
         explicit Input(const std::string& bytes) : bytes_(bytes) {}
         size_t Read(char* buffer, size_t size) override {
