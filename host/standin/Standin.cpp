@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -143,13 +144,12 @@ ShapePtr ReadShape(const json& in, const std::string& where, standin::Layer* lay
     return shape;
 }
 
-std::string ReadFileBytes(const std::string& path) {
+// The whole file; nothing when it cannot be opened.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-bool FileReadable(const std::string& path) { return static_cast<bool>(std::ifstream(path)); }
 
 bool IsAbsolute(const std::string& path) {
     return !path.empty() &&
@@ -211,9 +211,10 @@ std::unique_ptr<StandinHost::State> ReadDocument(const json& doc, const std::str
         std::string path = IsAbsolute(fixture) || baseFolder.empty()
                                ? fixture
                                : baseFolder + "/" + fixture;
-        if (!FileReadable(path)) Bad("exportFixture", "no readable file at " + path);
+        std::optional<std::string> bytes = ReadWholeFile(path);
+        if (!bytes) Bad("exportFixture", "no readable file at " + path);
         state->hasFixture = true;
-        state->fixtureBytes = ReadFileBytes(path);
+        state->fixtureBytes = std::move(*bytes);
     }
 
     if (doc.contains("fail")) {
@@ -356,13 +357,12 @@ std::shared_ptr<StandinHost> ParseStandinDocument(const std::string& jsonText,
 }
 
 std::shared_ptr<StandinHost> LoadStandinDocument(const std::string& jsonFile) {
-    std::ifstream in(jsonFile, std::ios::binary);
-    if (!in) throw StandinDocumentError("stand-in document: cannot read " + jsonFile);
-    std::string text(std::istreambuf_iterator<char>(in), {});
+    std::optional<std::string> text = ReadWholeFile(jsonFile);
+    if (!text) throw StandinDocumentError("stand-in document: cannot read " + jsonFile);
     size_t slash = jsonFile.find_last_of("/\\");
     std::string folder = slash == std::string::npos ? "." : jsonFile.substr(0, slash);
     try {
-        return ParseStandinDocument(text, folder);
+        return ParseStandinDocument(*text, folder);
     } catch (const StandinDocumentError& e) {
         throw StandinDocumentError(jsonFile + ": " + e.what());
     }
@@ -371,17 +371,21 @@ std::shared_ptr<StandinHost> LoadStandinDocument(const std::string& jsonFile) {
 StandinHost::StandinHost(std::unique_ptr<State> state) : state_(std::move(state)) {}
 StandinHost::~StandinHost() = default;
 
-HostRef<HostApplication> StandinHost::CreateApplication(const std::string& classId) {
+// Logs the creation of an instance of classId, or fails it when the host
+// cannot be reached.
+void StandinHost::CoCreate(const std::string& classId) {
     json entry = state_->Begin("CoCreateInstance", json::array({classId}));
     if (!state_->reachable) state_->Fail(std::move(entry), hresult::kClassNotRegistered);
     state_->Finish(std::move(entry));
+}
+
+HostRef<HostApplication> StandinHost::CreateApplication(const std::string& classId) {
+    CoCreate(classId);
     return std::make_shared<standin::StandinApplication>(shared_from_this(), classId);
 }
 
 HostRef<HostExportOptions> StandinHost::CreateExportOptions(const std::string& classId) {
-    json entry = state_->Begin("CoCreateInstance", json::array({classId}));
-    if (!state_->reachable) state_->Fail(std::move(entry), hresult::kClassNotRegistered);
-    state_->Finish(std::move(entry));
+    CoCreate(classId);
     return std::make_shared<standin::StandinExportOptions>(shared_from_this());
 }
 

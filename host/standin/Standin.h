@@ -95,6 +95,8 @@ public:
     State& state() { return *state_; }
 
 private:
+    void CoCreate(const std::string& classId);
+
     std::unique_ptr<State> state_;
 };
 

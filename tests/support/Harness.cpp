@@ -35,6 +35,14 @@ std::string MakeTempRoot() {
         throw std::runtime_error("cannot create a temporary folder from " + pattern);
     return pattern;
 }
+
+// Writes the file whole, making missing folders; `name` is how an error names it.
+void WriteBytes(const fs::path& path, const std::string& bytes, const std::string& name) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush()) throw std::runtime_error("cannot write " + name);
+}
 }  // namespace
 
 Harness::Harness(const std::string& documentJson, HarnessOptions options)
@@ -115,11 +123,7 @@ std::string Harness::ReadFile(const std::string& windowsPath) const {
 }
 
 void Harness::WriteFile(const std::string& windowsPath, const std::string& bytes) const {
-    fs::path path = HostPath(windowsPath);
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush()) throw std::runtime_error("cannot write " + windowsPath);
+    WriteBytes(HostPath(windowsPath), bytes, windowsPath);
 }
 
 bool Harness::Exists(const std::string& windowsPath) const {
@@ -128,10 +132,7 @@ bool Harness::Exists(const std::string& windowsPath) const {
 
 void Harness::WriteHostFile(const std::string& relativePath, const std::string& bytes) const {
     fs::path path = fs::path(root_) / relativePath;
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+    WriteBytes(path, bytes, path.string());
 }
 
 }  // namespace vantrel::testing
