@@ -114,9 +114,7 @@ ComPtr<IEnumVARIANT> Bound::Enumerate(const char* name) const {
                            DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, result.Put(), nullptr,
                            nullptr),
           name);
-    IUnknown* unknown = nullptr;
-    if (result.Get().vt == VT_UNKNOWN) unknown = result.Get().punkVal;
-    else if (result.Get().vt == VT_DISPATCH) unknown = result.Get().pdispVal;
+    IUnknown* unknown = ObjectIn(result.Get());
     if (!unknown) throw HostError(AsCode(DISP_E_TYPEMISMATCH), name);
     ComPtr<IEnumVARIANT> e;
     Check(unknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(e.Put())), name);
@@ -167,9 +165,7 @@ public:
         const HRESULT hr = e_->Next(1, element.Put(), &fetched);
         Check(hr, name_);
         if (hr == S_FALSE || fetched == 0) return nullptr;
-        IUnknown* unknown = nullptr;
-        if (element.Get().vt == VT_DISPATCH) unknown = element.Get().pdispVal;
-        else if (element.Get().vt == VT_UNKNOWN) unknown = element.Get().punkVal;
+        IUnknown* unknown = ObjectIn(element.Get());
         if (!unknown) throw HostError(AsCode(DISP_E_TYPEMISMATCH), name_);
         ComPtr<IUnknown> typed;
         Check(unknown->QueryInterface(KindIid(kind_, build_.family),

@@ -118,6 +118,14 @@ private:
     VARIANT v_;
 };
 
+// The object a VARIANT holds as VT_DISPATCH or VT_UNKNOWN (no reference
+// added); null for any other content.
+inline IUnknown* ObjectIn(const VARIANT& v) {
+    if (v.vt == VT_DISPATCH) return v.pdispVal;
+    if (v.vt == VT_UNKNOWN) return v.punkVal;
+    return nullptr;
+}
+
 // An owned SAFEARRAY.
 class SafeArray {
 public:

@@ -462,10 +462,7 @@ Slots DocumentTable(int exportPosition, int probePosition) {
             Variant element;
             LONG index = 0;
             Check(SafeArrayGetElement(*shapes, &index, element.Put()), "SelectShapes");
-            IUnknown* shape = element.Get().vt == VT_DISPATCH ? element.Get().pdispVal
-                            : element.Get().vt == VT_UNKNOWN  ? element.Get().punkVal
-                                                              : nullptr;
-            Model<HostDocument>(s).SelectShapes(Take<HostShape>(shape, Kind::Shape));
+            Model<HostDocument>(s).SelectShapes(Take<HostShape>(ObjectIn(element.Get()), Kind::Shape));
         });
     });
     Put(t, probePosition, +[](Face* s, V out) { return Serve([&] { Model<HostDocument>(s).ProbeObject(); NoResult(out); }); });
