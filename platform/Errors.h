@@ -44,6 +44,20 @@ public:
     std::string path;
 };
 
+// A FileError with the description its number shows in the tool's messages;
+// both platforms raise their file failures through this one table.
+inline FileError FileErrorFor(int32_t number, const std::string& path) {
+    const char* description = "Path/File access error";
+    switch (number) {
+        case err::kFileNotFound: description = "File not found"; break;
+        case err::kPathNotFound: description = "Path not found"; break;
+        case err::kPermissionDenied: description = "Permission denied"; break;
+        case err::kBadFileName: description = "Bad file name or number"; break;
+        default: break;
+    }
+    return FileError(number, description, path);
+}
+
 // Runs one step of a procedure whose stance is "a failing step is skipped and
 // the next step runs". Only the tool's own failures are swallowed; a logic
 // error (std::logic_error, bad_alloc) still ends the program loudly.

@@ -90,16 +90,12 @@ std::string OnDiskName(const fs::path& folder, const std::string& name) {
     return name;
 }
 
-FileError Error(int32_t number, const std::string& path) {
-    const char* description = "Path/File access error";
-    switch (number) {
-        case err::kFileNotFound: description = "File not found"; break;
-        case err::kPathNotFound: description = "Path not found"; break;
-        case err::kPermissionDenied: description = "Permission denied"; break;
-        case err::kBadFileName: description = "Bad file name or number"; break;
-        default: break;
-    }
-    return FileError(number, description, path);
+// Where a Windows path lies under the root, each component in the letter
+// case it has on disk.
+fs::path OnDiskPath(const std::string& root, const WindowsPath& w) {
+    fs::path host = fs::path(root) / w.drive;
+    for (const std::string& part : w.parts) host /= OnDiskName(host, part);
+    return host;
 }
 
 // Windows' read-only attribute, seen on the host as a file without its
@@ -122,9 +118,9 @@ bool IsFile(const fs::path& p) {
 
 // The checks every write makes before it touches a file.
 void CheckWritable(const fs::path& host, const std::string& path) {
-    if (!IsFolder(host.parent_path())) throw Error(err::kPathNotFound, path);
-    if (IsFolder(host)) throw Error(err::kPathFileAccess, path);
-    if (IsFile(host) && IsReadOnly(host)) throw Error(err::kPathFileAccess, path);
+    if (!IsFolder(host.parent_path())) throw FileErrorFor(err::kPathNotFound, path);
+    if (IsFolder(host)) throw FileErrorFor(err::kPathFileAccess, path);
+    if (IsFile(host) && IsReadOnly(host)) throw FileErrorFor(err::kPathFileAccess, path);
 }
 
 class HostInputFile : public InputFile {
@@ -133,7 +129,7 @@ public:
     ~HostInputFile() override { std::fclose(file_); }
     size_t Read(char* buffer, size_t size) override {
         size_t n = std::fread(buffer, 1, size, file_);
-        if (n < size && std::ferror(file_)) throw Error(err::kPathFileAccess, path_);
+        if (n < size && std::ferror(file_)) throw FileErrorFor(err::kPathFileAccess, path_);
         return n;
     }
 
@@ -149,20 +145,29 @@ public:
         if (file_) std::fclose(file_);
     }
     void Write(const char* data, size_t size) override {
-        if (!file_) throw Error(err::kBadFileName, path_);
-        if (std::fwrite(data, 1, size, file_) != size) throw Error(err::kPathFileAccess, path_);
+        if (!file_) throw FileErrorFor(err::kBadFileName, path_);
+        if (std::fwrite(data, 1, size, file_) != size) throw FileErrorFor(err::kPathFileAccess, path_);
     }
     void Close() override {
         if (!file_) return;
         std::FILE* f = std::exchange(file_, nullptr);
         bool failed = std::fflush(f) != 0 || std::ferror(f);
-        if (std::fclose(f) != 0 || failed) throw Error(err::kPathFileAccess, path_);
+        if (std::fclose(f) != 0 || failed) throw FileErrorFor(err::kPathFileAccess, path_);
     }
 
 private:
     std::FILE* file_;
     std::string path_;
 };
+
+// Writes bytes through a just-opened file (null when the open failed) and
+// closes it, every failure raised as the write's.
+void WriteWhole(std::FILE* f, const std::string& path, const std::string& bytes) {
+    if (!f) throw FileErrorFor(err::kPathFileAccess, path);
+    HostOutputFile out(f, path);
+    out.Write(bytes.data(), bytes.size());
+    out.Close();
+}
 
 std::optional<std::string> ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -201,10 +206,7 @@ NativePlatform::NativePlatform(std::string root, std::string tempPath, std::stri
     : root_(std::move(root)), tempPath_(std::move(tempPath)), appFolder_(std::move(appFolder)) {}
 
 std::string NativePlatform::HostPath(const std::string& windowsPath) const {
-    WindowsPath w = SplitWindowsPath(windowsPath);
-    fs::path host = fs::path(root_) / w.drive;
-    for (const std::string& part : w.parts) host /= OnDiskName(host, part);
-    return host.string();
+    return OnDiskPath(root_, SplitWindowsPath(windowsPath)).string();
 }
 
 uint32_t NativePlatform::GetTempPathA(char* buffer, uint32_t length) {
@@ -223,8 +225,7 @@ std::string NativePlatform::FindFirstName(const std::string& path) {
     if (w.parts.empty() || w.trailingSeparator) return {};
     const std::string pattern = w.parts.back();
     w.parts.pop_back();
-    fs::path folder = fs::path(root_) / w.drive;
-    for (const std::string& part : w.parts) folder /= OnDiskName(folder, part);
+    const fs::path folder = OnDiskPath(root_, w);
     std::error_code ec;
     std::string first;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -243,23 +244,23 @@ void NativePlatform::CreateFolder(const std::string& path) {
     fs::path host = HostPath(path);
     std::error_code ec;
     if (fs::exists(host, ec) || !IsFolder(host.parent_path()) || !fs::create_directory(host, ec) || ec)
-        throw Error(err::kPathFileAccess, path);
+        throw FileErrorFor(err::kPathFileAccess, path);
 }
 
 void NativePlatform::DeleteFile(const std::string& path) {
     fs::path host = HostPath(path);
-    if (!IsFile(host)) throw Error(err::kFileNotFound, path);
-    if (IsReadOnly(host)) throw Error(err::kPathFileAccess, path);
+    if (!IsFile(host)) throw FileErrorFor(err::kFileNotFound, path);
+    if (IsReadOnly(host)) throw FileErrorFor(err::kPathFileAccess, path);
     std::error_code ec;
-    if (!fs::remove(host, ec) || ec) throw Error(err::kPathFileAccess, path);
+    if (!fs::remove(host, ec) || ec) throw FileErrorFor(err::kPathFileAccess, path);
 }
 
 std::unique_ptr<InputFile> NativePlatform::OpenRead(const std::string& path) {
     fs::path host = HostPath(path);
-    if (!fs::exists(host)) throw Error(err::kFileNotFound, path);
-    if (IsFolder(host)) throw Error(err::kPathFileAccess, path);
+    if (!fs::exists(host)) throw FileErrorFor(err::kFileNotFound, path);
+    if (IsFolder(host)) throw FileErrorFor(err::kPathFileAccess, path);
     std::FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f) throw Error(err::kPathFileAccess, path);
+    if (!f) throw FileErrorFor(err::kPathFileAccess, path);
     return std::make_unique<HostInputFile>(f, path);
 }
 
@@ -269,27 +270,20 @@ void NativePlatform::OverwriteStart(const std::string& path, const std::string& 
     // "r+b" never truncates; a missing file is created first.
     std::FILE* f = std::fopen(host.c_str(), "r+b");
     if (!f) f = std::fopen(host.c_str(), "w+b");
-    if (!f) throw Error(err::kPathFileAccess, path);
-    HostOutputFile out(f, path);
-    out.Write(bytes.data(), bytes.size());
-    out.Close();
+    WriteWhole(f, path, bytes);
 }
 
 void NativePlatform::Append(const std::string& path, const std::string& bytes) {
     fs::path host = HostPath(path);
     CheckWritable(host, path);
-    std::FILE* f = std::fopen(host.c_str(), "ab");
-    if (!f) throw Error(err::kPathFileAccess, path);
-    HostOutputFile out(f, path);
-    out.Write(bytes.data(), bytes.size());
-    out.Close();
+    WriteWhole(std::fopen(host.c_str(), "ab"), path, bytes);
 }
 
 std::unique_ptr<OutputFile> NativePlatform::CreateOutput(const std::string& path) {
     fs::path host = HostPath(path);
     CheckWritable(host, path);
     std::FILE* f = std::fopen(host.c_str(), "wb");
-    if (!f) throw Error(err::kPathFileAccess, path);
+    if (!f) throw FileErrorFor(err::kPathFileAccess, path);
     return std::make_unique<HostOutputFile>(f, path);
 }
 
@@ -298,7 +292,7 @@ void NativePlatform::StartProgram(const std::string& program, const std::string&
     bool system = false;
     for (const std::string& name : systemPrograms)
         if (SameName(program, name) || SameName(program, name + ".exe")) system = true;
-    if (!system && !FileExists(program)) throw Error(err::kFileNotFound, program);
+    if (!system && !FileExists(program)) throw FileErrorFor(err::kFileNotFound, program);
     started.push_back({program, arguments, mode});
 }
 

@@ -27,16 +27,6 @@ using win32::ToWide;
 
 namespace {
 
-FileError Error(int32_t number, const std::string& path) {
-    const char* description = "Path/File access error";
-    switch (number) {
-        case err::kFileNotFound: description = "File not found"; break;
-        case err::kPathNotFound: description = "Path not found"; break;
-        default: break;
-    }
-    return FileError(number, description, path);
-}
-
 // The error number for a file that could not be opened, from GetLastError.
 int32_t OpenErrorNumber(DWORD lastError) {
     switch (lastError) {
@@ -56,7 +46,7 @@ FileHandle OpenForWriting(const std::string& path, DWORD disposition) {
         // A missing file is created by every disposition used here, so "not
         // found" can only mean the folder.
         int32_t number = OpenErrorNumber(lastError);
-        throw Error(number == err::kFileNotFound ? err::kPathNotFound : number, path);
+        throw FileErrorFor(number == err::kFileNotFound ? err::kPathNotFound : number, path);
     }
     return h;
 }
@@ -67,7 +57,7 @@ void WriteAll(HANDLE h, const std::string& bytes, const std::string& path) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
         if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            throw Error(err::kPathFileAccess, path);
+            throw FileErrorFor(err::kPathFileAccess, path);
         done += written;
     }
 }
@@ -78,7 +68,7 @@ public:
     size_t Read(char* buffer, size_t size) override {
         DWORD got = 0;
         const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-        if (!ReadFile(h_.get(), buffer, want, &got, nullptr)) throw Error(err::kPathFileAccess, path_);
+        if (!ReadFile(h_.get(), buffer, want, &got, nullptr)) throw FileErrorFor(err::kPathFileAccess, path_);
         return got;
     }
 
@@ -91,11 +81,11 @@ class Win32OutputFile : public OutputFile {
 public:
     Win32OutputFile(FileHandle h, std::string path) : h_(std::move(h)), path_(std::move(path)) {}
     void Write(const char* data, size_t size) override {
-        if (!h_) throw Error(err::kBadFileName, path_);
+        if (!h_) throw FileErrorFor(err::kBadFileName, path_);
         WriteAll(h_.get(), std::string(data, size), path_);
     }
     void Close() override {
-        if (!h_.reset()) throw Error(err::kPathFileAccess, path_);
+        if (!h_.reset()) throw FileErrorFor(err::kPathFileAccess, path_);
     }
 
 private:
@@ -170,12 +160,12 @@ bool Win32Platform::FileExists(const std::string& path) {
 }
 
 void Win32Platform::CreateFolder(const std::string& path) {
-    if (!CreateDirectoryW(ToWide(path).c_str(), nullptr)) throw Error(err::kPathFileAccess, path);
+    if (!CreateDirectoryW(ToWide(path).c_str(), nullptr)) throw FileErrorFor(err::kPathFileAccess, path);
 }
 
 void Win32Platform::DeleteFile(const std::string& path) {
-    if (!FileExists(path)) throw Error(err::kFileNotFound, path);
-    if (!DeleteFileW(ToWide(path).c_str())) throw Error(err::kPathFileAccess, path);
+    if (!FileExists(path)) throw FileErrorFor(err::kFileNotFound, path);
+    if (!DeleteFileW(ToWide(path).c_str())) throw FileErrorFor(err::kPathFileAccess, path);
 }
 
 std::unique_ptr<InputFile> Win32Platform::OpenRead(const std::string& path) {
@@ -183,7 +173,7 @@ std::unique_ptr<InputFile> Win32Platform::OpenRead(const std::string& path) {
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) {
         int32_t number = OpenErrorNumber(GetLastError());
-        throw Error(number == err::kPathNotFound ? err::kFileNotFound : number, path);
+        throw FileErrorFor(number == err::kPathNotFound ? err::kFileNotFound : number, path);
     }
     return std::make_unique<Win32InputFile>(std::move(h), path);
 }
@@ -193,15 +183,15 @@ void Win32Platform::OverwriteStart(const std::string& path, const std::string& b
     // and the rest of the file stays.
     FileHandle h = OpenForWriting(path, OPEN_ALWAYS);
     WriteAll(h.get(), bytes, path);
-    if (!h.reset()) throw Error(err::kPathFileAccess, path);
+    if (!h.reset()) throw FileErrorFor(err::kPathFileAccess, path);
 }
 
 void Win32Platform::Append(const std::string& path, const std::string& bytes) {
     FileHandle h = OpenForWriting(path, OPEN_ALWAYS);
     LARGE_INTEGER zero{};
-    if (!SetFilePointerEx(h.get(), zero, nullptr, FILE_END)) throw Error(err::kPathFileAccess, path);
+    if (!SetFilePointerEx(h.get(), zero, nullptr, FILE_END)) throw FileErrorFor(err::kPathFileAccess, path);
     WriteAll(h.get(), bytes, path);
-    if (!h.reset()) throw Error(err::kPathFileAccess, path);
+    if (!h.reset()) throw FileErrorFor(err::kPathFileAccess, path);
 }
 
 std::unique_ptr<OutputFile> Win32Platform::CreateOutput(const std::string& path) {
@@ -211,7 +201,7 @@ std::unique_ptr<OutputFile> Win32Platform::CreateOutput(const std::string& path)
 void Win32Platform::StartProgram(const std::string& program, const std::string& arguments,
                                  ShowMode mode) {
     const std::wstring application = ResolveProgram(program);
-    if (application.empty()) throw Error(err::kFileNotFound, program);
+    if (application.empty()) throw FileErrorFor(err::kFileNotFound, program);
     std::wstring commandLine = L"\"" + application + L"\"";
     if (!arguments.empty()) commandLine += L" " + ToWide(arguments);
 
@@ -225,7 +215,7 @@ void Win32Platform::StartProgram(const std::string& program, const std::string& 
     buffer.push_back(L'\0');
     if (!CreateProcessW(application.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &info))
-        throw Error(err::kFileNotFound, program);
+        throw FileErrorFor(err::kFileNotFound, program);
     // The tool never waits for what it starts.
     KernelHandle process(info.hProcess);
     KernelHandle thread(info.hThread);
