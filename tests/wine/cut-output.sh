@@ -131,7 +131,7 @@ out_stop() {
     box=$(out_message_box)
     [ -n "$box" ] && out_probe command "$(out_field hwnd "$box")" 2 >/dev/null && sleep 0.5
     out_probe close "$out_hwnd" >/dev/null
-    for _ in $(seq 1 25); do kill -0 "$out_pid" 2>/dev/null || break; sleep 0.2; done
+    wine_wait_exit "$out_pid"
     kill "$out_pid" 2>/dev/null
     wait "$out_pid" 2>/dev/null
     return 0

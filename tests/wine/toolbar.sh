@@ -42,6 +42,15 @@ trap '[ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null; wine_env_stop; rm -rf 
 mkdir -p "$shots"
 
 probe() { wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
+# wait_for_toolbar: up to 10 s for the visible toolbar; its window list in info.
+wait_for_toolbar() {
+    for _ in $(seq 1 50); do
+        info=$(probe windows VantrelToolbar)
+        grep -q 'class=VantrelToolbar .*visible=1' <<<"$info" && return 0
+        sleep 0.2
+    done
+    return 1
+}
 
 # --- The string tables of every deliverable -------------------------------
 for d in "$repo"/dist/x64/Vantrel-*.exe; do
@@ -112,11 +121,7 @@ rm -rf "$temp/VantrelCDR-CUT-8.4.1"
 (cd "$app" && exec wine "$app/Vantrel-X4.exe" >/dev/null 2>&1) &
 tool_pid=$!
 info=""
-for _ in $(seq 1 50); do
-    info=$(probe windows VantrelToolbar)
-    grep -q 'class=VantrelToolbar .*visible=1' <<<"$info" && break
-    sleep 0.2
-done
+wait_for_toolbar
 echo "$info"
 main=$(grep 'class=VantrelToolbar ' <<<"$info")
 [ -n "$main" ] || { fail "the toolbar window appears"; exit 1; }
@@ -262,11 +267,10 @@ cat "$log"
 # --- Close, by the title bar's close button (the system close as a fallback)
 IFS=, read -r left top right bottom <<<"$(field rect "$(grep 'class=VantrelToolbar ' <<<"$(probe windows VantrelToolbar)")")"
 xdotool mousemove $((right - 12)) $((top + 12)) click 1
-for _ in $(seq 1 25); do kill -0 "$tool_pid" 2>/dev/null || break; sleep 0.2; done
-if kill -0 "$tool_pid" 2>/dev/null; then
+if ! wine_wait_exit "$tool_pid"; then
     fail "the close button closes the window"
     probe close "$hwnd" >/dev/null
-    for _ in $(seq 1 25); do kill -0 "$tool_pid" 2>/dev/null || break; sleep 0.2; done
+    wine_wait_exit "$tool_pid"
 fi
 check "the program ended with its window" test -z "$(probe windows VantrelToolbar 2>/dev/null)"
 for f in dbposxy.txt dbposxy1.txt TB25.txt TBHeight.txt; do
@@ -279,11 +283,7 @@ set_dpi 00000090
 trap '[ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null; set_dpi -; wine_env_stop; rm -rf "$scratch"' EXIT
 (cd "$app" && exec wine "$app/Vantrel-X4.exe" >/dev/null 2>&1) &
 tool_pid=$!
-for _ in $(seq 1 50); do
-    info=$(probe windows VantrelToolbar)
-    grep -q 'class=VantrelToolbar .*visible=1' <<<"$info" && break
-    sleep 0.2
-done
+wait_for_toolbar
 main=$(grep 'class=VantrelToolbar ' <<<"$info")
 IFS=, read -r left top right bottom <<<"$(field rect "$main")"
 check "at $(grep '^dpi ' <<<"$info"): left 90, top 230, client 92x66, pictures 48, 36 and 212x53 px" \
@@ -291,7 +291,7 @@ check "at $(grep '^dpi ' <<<"$info"): left 90, top 230, client 92x66, pictures 4
         = "90,230,92,66,48x48,36x36,212x53"
 import -window root "$shots/toolbar-144dpi.png"
 probe close "$(field hwnd "$main")" >/dev/null
-for _ in $(seq 1 25); do kill -0 "$tool_pid" 2>/dev/null || break; sleep 0.2; done
+wine_wait_exit "$tool_pid"
 set_dpi -
 
 echo "screenshots in $shots: toolbar-normal.png toolbar-tooltip.png toolbar-help-popup.png toolbar-busy.png toolbar-144dpi.png"

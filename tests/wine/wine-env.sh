@@ -6,6 +6,7 @@
 #   wine_regedit FILE             apply a .reg file silently
 #   wine_winpath LINUXPATH        print the Windows form of a Linux path
 #   wine_temp_dir                 print the Linux path of the Windows user's temporary folder
+#   wine_wait_exit PID [SECONDS]  wait until PID has ended (5 s by default); non-zero if it still runs
 #   wine_env_stop                 end the wineserver and the Xvfb this script started
 #
 # Written for CI: no stdin, may run as root, copes with a fresh machine, and is
@@ -168,6 +169,15 @@ wine_temp_dir() {
     mkdir -p "$lin"
     printf '%s\n' "$lin" >"$cache"
     printf '%s\n' "$lin"
+}
+
+wine_wait_exit() {
+    local i
+    for i in $(seq 1 $(( ${2:-5} * 5 ))); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.2
+    done
+    ! kill -0 "$1" 2>/dev/null
 }
 
 wine_env_stop() {
