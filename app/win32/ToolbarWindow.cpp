@@ -8,8 +8,8 @@
 
 #include "app/MenuCommands.h"
 #include "app/Procedures.h"
-#include "app/win32/Wide.h"
 #include "platform/Platform.h"
+#include "platform/win32/Text.h"
 #include "resources/ResourceIds.h"
 
 #if __has_include("platform/win32/Win32Platform.h")
@@ -93,7 +93,7 @@ HMENU BuildPopup(const char* parent) {
     for (size_t i = 0; i < kMenuEntryCount; ++i) {
         const MenuEntry& entry = kMenuEntries[i];
         if (!entry.parent || std::strcmp(entry.parent, parent) != 0 || !entry.shown) continue;
-        const std::wstring caption = Wide(entry.caption);
+        const std::wstring caption = ToWide(entry.caption);
         if (entry.click) {
             AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(entry.id), caption.c_str());
         } else {
@@ -196,7 +196,7 @@ void ToolbarWindow::CreateTooltips() {
                                instance_, nullptr);
     for (const ControlLayout& c : kControls) {
         if (!c.tooltip) continue;
-        std::wstring text = Wide(c.tooltip);
+        std::wstring text = ToWide(c.tooltip);
         TOOLINFOW info = {};
         info.cbSize = TTTOOLINFOW_V2_SIZE;
         info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
