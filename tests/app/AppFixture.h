@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,15 +14,13 @@
 #include "platform/native/NativePlatform.h"
 #include "platform/native/RecordingToolbarView.h"
 #include "settings/ModuleIni.h"
+#include "tests/platform/TempRoot.h"
 
 namespace vantrel::testing {
 
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vantrel-app-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
         std::filesystem::create_directories(root_ + "/C");
         WorkFolder.clear();
         IniFile.clear();
@@ -33,8 +30,6 @@ protected:
     void TearDown() override {
         SetPlatform(nullptr);
         SetToolbarView(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     // Installs a platform whose temporary path and program folder are given.
     NativePlatform& UsePlatform(const std::string& tempPath,
@@ -50,7 +45,8 @@ protected:
         std::ofstream(hostPath, std::ios::binary) << bytes;
     }
 
-    std::string root_;
+    TempRoot temp_;
+    const std::string root_ = temp_.path();
     std::unique_ptr<NativePlatform> platform_;
     RecordingToolbarView view_;
 };

@@ -2,7 +2,6 @@
 // temporary folder that stands for drive C.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "app/Procedures.h"
 #include "platform/native/NativePlatform.h"
 #include "settings/ModuleIni.h"
+#include "tests/platform/TempRoot.h"
 
 namespace vantrel {
 namespace {
@@ -23,9 +23,6 @@ const char kIniFile[] = "C:\\Temp\\\\VantrelCDR-CUT-8.4.1\\Config.ini";
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vantrel-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
         fs::create_directories(root_ + "/C/Temp/VantrelCDR-CUT-8.4.1");
         platform_ = std::make_unique<NativePlatform>(root_);
         SetPlatform(platform_.get());
@@ -33,12 +30,7 @@ protected:
         IniFile.clear();
         LangId = 0;
     }
-    void TearDown() override {
-        SetPlatform(nullptr);
-        std::error_code ignored;
-        fs::permissions(IniPath(), fs::perms::owner_all, ignored);
-        fs::remove_all(root_, ignored);
-    }
+    void TearDown() override { SetPlatform(nullptr); }
 
     std::string IniPath() const { return root_ + "/C/Temp/VantrelCDR-CUT-8.4.1/Config.ini"; }
     void WriteIni(const std::string& text) { std::ofstream(IniPath(), std::ios::binary) << text; }
@@ -56,7 +48,8 @@ protected:
         return buffer;
     }
 
-    std::string root_;
+    TempRoot temp_;
+    const std::string root_ = temp_.path();
     std::unique_ptr<NativePlatform> platform_;
 };
 
