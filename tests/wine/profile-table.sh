@@ -6,6 +6,7 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build="${VANTREL_WIN64_BUILD:-$repo/build/win64}"
+case "$build" in /*) ;; *) build="$repo/$build" ;; esac
 exe="$build/tools/profile-check/profile-check.exe"
 
 if [ ! -f "$exe" ]; then
