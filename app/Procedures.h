@@ -55,6 +55,8 @@ void TraceLayerOutput();
 extern int32_t TMarkCount;
 void WriteMarkHeader(const std::string& path);
 void WritePartTrailers();
+// WritePartTrailers, telling whether every read and every append succeeded.
+bool WritePartTrailersWhole();
 
 // --- frmMain and MarkOutput: registration marks and layer outputs
 //     (output/LayerOutputs.cpp) ---------------------------------------------
@@ -84,5 +86,10 @@ void DoNothingTwoArgs(int32_t, int32_t);
 // --- module DIVSegment (segment/DIVSegment.cpp) ---------------------------
 extern int32_t PartCount;
 void DivideSegments();
+// How the latest division that returned normally ended: every part file
+// written, the band length refused (its message shown, no part file
+// touched), or a part whose writer reported a failure.
+enum class Division { Whole, Refused, PartFailed };
+extern Division LastDivision;
 
 }  // namespace vantrel

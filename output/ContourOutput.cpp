@@ -29,8 +29,8 @@ bool IsMarkShape(const std::string& name, Road road) {
 // The preparation both roads share: output flags from the selection, the
 // measuring state and the job size. Chains start from the first application
 // class; every failing step is skipped, and a failure inside a walk over the
-// selection ends that walk.
-void PrepareContourExport(Road road) {
+// selection ends that walk. False when the size keys were not written.
+bool PrepareContourExport(Road road) {
     SkipStep([] {
         const std::string layer = FirstApp()->ActiveShape()->Layer()->Name();
         FirstApp()->ActivePage()->Layers()->Item(layer)->SetOutputFlag(true);
@@ -66,7 +66,29 @@ void PrepareContourExport(Road road) {
     }
 
     ApplyDocumentPreambleStepwise(FirstApp);
-    WriteSelectionSizeStepwise(FirstApp);
+    return WriteSelectionSizeStepwise(FirstApp);
+}
+
+// The single-mark preparation and export into "VantrelPro1.tmp". Throws
+// JobNotWritten when the sender is missing (message 21 shown, nothing
+// exported) or the sizes were not written; a failed export passes on.
+void CutContourJob() {
+    const bool sized = PrepareContourExport(Road::SingleMark);
+    if (SenderMissing(kSingleSender)) {
+        ShowMessage(21, MessageIcon::Exclamation);
+        throw JobNotWritten(true);
+    }
+    if (!sized) throw JobNotWritten(false);
+    ExportPlt(SingleJobPath());
+}
+
+// The multi-part preparation, the export into "MS.plt" and the division into
+// part files. Throws when the sizes were not written or the export or the
+// division failed.
+void CutMSContourJob() {
+    if (!PrepareContourExport(Road::MultiPart)) throw JobNotWritten(false);
+    ExportPlt(MultiJobPath());
+    DivideSegments();
 }
 
 }  // namespace
@@ -108,57 +130,48 @@ void RunContourOutput() {
     }
 }
 
-// Chains start from the first application class. No handler: a failing step
-// ends it, busy look included, and passes to the caller.
+// Chains start from the first application class. A failing step ends it,
+// busy look included, and passes to the caller; from the busy look to the
+// sender's start it is reported first (message 18), since nothing was sent.
 void OutTracedata() {
     BeforeSend();
 
-    TMarkCount = 0;
-    {
-        auto shapes = FirstApp()->ActivePage()->Shapes()->NewEnum();
-        while (HostRef<HostShape> shape = shapes->Next()) {
-            if (shape->Name() == "TMark") ++TMarkCount;
+    SendOrReport([] {
+        TMarkCount = 0;
+        {
+            auto shapes = FirstApp()->ActivePage()->Shapes()->NewEnum();
+            while (HostRef<HostShape> shape = shapes->Next()) {
+                if (shape->Name() == "TMark") ++TMarkCount;
+            }
         }
-    }
 
-    if (TMarkCount == 0) {
-        CutContour();
-        WriteMarkHeader(SingleJobPath());
-        if (Sys().FileExists(SingleJobPath())) StartSender(kSingleSender);
-    }
-    if (TMarkCount > 0) {
-        PartCount = TMarkCount + 1;
-        WriteIniString("PLT", "NUM", std::to_string(PartCount));
-        WriteIniString("PLT", "Delete", std::to_string(PartCount));
-        CutMSContour();
-        WritePartTrailers();
-        // Only now: the segmented output has read "MS.plt" in full.
-        WriteDbCommand(MultiJobPath());
-        StartSender(kMultiSender);
-    }
+        if (TMarkCount == 0) {
+            CutContourJob();
+            WriteMarkHeader(SingleJobPath());
+            if (Sys().FileExists(SingleJobPath())) StartSender(kSingleSender);
+        }
+        if (TMarkCount > 0) {
+            PartCount = TMarkCount + 1;
+            WriteJobKey("PLT", "NUM", std::to_string(PartCount));
+            WriteJobKey("PLT", "Delete", std::to_string(PartCount));
+            CutMSContourJob();
+            FinishPartFiles();
+            // Only now: the segmented output has read "MS.plt" in full.
+            WriteDbCommand(MultiJobPath());
+            StartSender(kMultiSender);
+        }
+    });
 
     AfterSend();
 }
 
 // The single-mark preparation and export into "VantrelPro1.tmp".
-void CutContour() {
-    PrepareContourExport(Road::SingleMark);
-    if (SenderMissing(kSingleSender)) {
-        ShowMessage(21, MessageIcon::Exclamation);
-        return;
-    }
-    SkipStep([] { ExportPlt(SingleJobPath()); });
-}
+void CutContour() { SkipStep([] { CutContourJob(); }); }
 
 // The multi-part preparation, the export into "MS.plt" and, only after an
 // export that completed, the division into part files. A failure inside the
 // division ends it; this procedure still ends normally.
-void CutMSContour() {
-    PrepareContourExport(Road::MultiPart);
-    bool exported = false;
-    SkipStep([&exported] { exported = ExportPlt(MultiJobPath()); });
-    if (exported) SkipStep([] { DivideSegments(); });
-}
+void CutMSContour() { SkipStep([] { CutMSContourJob(); }); }
 
 // Bound to no control. Passes every failure to its caller.
 void RunContourSender() {

@@ -17,19 +17,34 @@ namespace {
 const char* const kSelectRequest =
     "请选择操作对象：选中要切割输出的图形，可查看帮助中视频：如何直接将图像切割输出？";
 
+// The preparation of the cut job: flags, measuring state, sizes, sender test
+// and export. False when the sender program is missing (message 21 shown,
+// nothing exported). Host steps before the export are skipped when they
+// fail; sizes that were not written and a failed export pass on, since the
+// sender must not get an earlier job's sizes or file.
+bool PrepareCutJob();
+
 // The button and the hidden menu item run this one command. Chains start
 // from the first application class. One handler for the whole run: the
-// no-document text only when the very first host access failed.
+// no-document text when the very first host access failed, the cut-failure
+// text when a failure came between the busy look and the sender's start.
 void CutOutputCommand() {
     bool selectionRead = false;
+    bool sending = false;
     try {
         const int32_t count = FirstApp()->SelectionRange()->Count();
         selectionRead = true;
         if (count > 0) {
             BeforeSend();
-            ExportSelectionForCut();
+            sending = true;
+            if (!PrepareCutJob()) {
+                // Message 21 has told the user; the earlier job stays as it was.
+                AfterSend();
+                return;
+            }
             WriteDbCommand(SingleJobPath());
             if (Sys().FileExists(SingleJobPath())) StartSender(kSingleSender);
+            sending = false;
             AfterSend();
         } else {
             ShowText(kSelectRequest, MessageIcon::Exclamation);
@@ -37,19 +52,12 @@ void CutOutputCommand() {
         ResetOutputFlagsAfterOutput(FirstApp);
     } catch (const ProgramError&) {
         if (!selectionRead) ShowText(kNoDocumentText, MessageIcon::Exclamation);
+        else if (sending) ShowText(kCutFailedText, MessageIcon::Exclamation);
         AfterSend();
     }
 }
 
-}  // namespace
-
-void RunCutOutput() { CutOutputCommand(); }
-
-void RunCutOutputMenu() { CutOutputCommand(); }
-
-// Chains start from the first application class. Every failing step is
-// skipped and the next one runs, so nothing here reaches the caller.
-void ExportSelectionForCut() {
+bool PrepareCutJob() {
     std::string activeLayer;
     SkipStep([&] { activeLayer = FirstApp()->ActiveShape()->Layer()->Name(); });
     SkipStep([&] { FirstApp()->ActivePage()->Layers()->Item(activeLayer)->SetOutputFlag(true); });
@@ -70,14 +78,26 @@ void ExportSelectionForCut() {
     });
 
     ApplyDocumentPreambleStepwise(FirstApp);
-    WriteSelectionSizeStepwise(FirstApp);
+    const bool sized = WriteSelectionSizeStepwise(FirstApp);
 
     if (SenderMissing(kSingleSender)) {
         ShowMessage(21, MessageIcon::Exclamation);
-        return;
+        return false;
     }
-    SkipStep([&] { ExportPlt(SingleJobPath()); });
+    if (!sized) throw JobNotWritten(false);
+    ExportPlt(SingleJobPath());
+    return true;
 }
+
+}  // namespace
+
+void RunCutOutput() { CutOutputCommand(); }
+
+void RunCutOutputMenu() { CutOutputCommand(); }
+
+// Chains start from the first application class. Never passes an error to
+// its caller.
+void ExportSelectionForCut() { SkipStep([] { PrepareCutJob(); }); }
 
 void CallExportSelectionForCut() { ExportSelectionForCut(); }
 

@@ -21,29 +21,35 @@ constexpr int32_t kRangeSelection = 2;
 std::string FloorText(double value) {
     // Adding 0.0 turns a negative zero into zero, so that no "-0" is written.
     const double whole = std::floor(value) + 0.0;
-    char text[400];
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0)) throw ProgramError(err::kOverflow, "Overflow");
+    char text[32];
     std::snprintf(text, sizeof text, "%.0f", whole);
     return text;
 }
 
-void ApplyDocumentPreambleStepwise(AppGetter app) {
+bool ApplyDocumentPreambleStepwise(AppGetter app) {
     HostRef<HostDocument> document;
     SkipStep([&] { document = app()->ActiveDocument(); });
-    if (!document) return;
-    SkipStep([&] { document->SetPreambleRealA(0.0); });
-    SkipStep([&] { document->SetPreambleRealB(0.0); });
-    SkipStep([&] { document->SetPreambleCodeA(3); });
-    SkipStep([&] { document->SetPreambleCodeB(3); });
+    if (!document) return false;
+    bool applied = SkipStep([&] { document->SetPreambleRealA(0.0); });
+    applied = SkipStep([&] { document->SetPreambleRealB(0.0); }) && applied;
+    applied = SkipStep([&] { document->SetPreambleCodeA(3); }) && applied;
+    return SkipStep([&] { document->SetPreambleCodeB(3); }) && applied;
 }
 
-void WriteSelectionSizeStepwise(AppGetter app) {
+bool WriteSelectionSizeStepwise(AppGetter app) {
     double bottom = 0.0, top = 0.0, right = 0.0, left = 0.0;
     SkipStep([&] { bottom = app()->SelectionRange()->Shapes()->All()->BottomY(); });
     SkipStep([&] { top = app()->SelectionRange()->Shapes()->All()->TopY(); });
     SkipStep([&] { right = app()->SelectionRange()->Shapes()->All()->RightX(); });
     SkipStep([&] { left = app()->SelectionRange()->Shapes()->All()->LeftX(); });
-    SkipStep([&] { WriteIniString("ADVANCE", "LENGTH", FloorText((top - bottom) * kUnitsPerMm)); });
-    SkipStep([&] { WriteIniString("ADVANCE", "WIDTH", FloorText((right - left) * kUnitsPerMm)); });
+    const bool length = SkipStep([&] { WriteJobKey("ADVANCE", "LENGTH", FloorText((top - bottom) * kUnitsPerMm)); });
+    const bool width = SkipStep([&] { WriteJobKey("ADVANCE", "WIDTH", FloorText((right - left) * kUnitsPerMm)); });
+    return length && width;
+}
+
+void WriteJobKey(const std::string& section, const std::string& key, const std::string& value) {
+    if (!WriteIniString(section, key, value)) throw FileErrorFor(err::kPathFileAccess, IniFile);
 }
 
 void ResetOutputFlagsAfterOutput(AppGetter app) {
@@ -51,6 +57,11 @@ void ResetOutputFlagsAfterOutput(AppGetter app) {
     while (HostRef<HostLayer> layer = layers->Next()) {
         layer->SetOutputFlag(layer->Name() != "TraceLayer");
     }
+}
+
+void FinishPartFiles() {
+    if (LastDivision != Division::Whole) throw JobNotWritten(LastDivision == Division::Refused);
+    if (!WritePartTrailersWhole()) throw JobNotWritten(false);
 }
 
 std::string SenderPath(const std::string& fileName) { return Sys().AppFolder() + "\\" + fileName; }

@@ -172,10 +172,16 @@ bool ExportCutLine(const std::string& path) { return ExportSingleMarkLayer(kCutL
 
 bool ExportImfileLayer(const std::string& path) { return ExportSingleMarkLayer(kImfileExport, path); }
 
-void ExportCutLineParts() {
-    if (!ExportContourLayer(kCutLineExport, MultiJobPath())) return;
+namespace {
+// False when there was no contour to export (message 18 shown).
+bool ExportCutLinePartsJob() {
+    if (!ExportContourLayer(kCutLineExport, MultiJobPath())) return false;
     DivideSegments();
+    return true;
 }
+}  // namespace
+
+void ExportCutLineParts() { ExportCutLinePartsJob(); }
 
 void OutCutLinedata() {
     TMarkCount = 0;
@@ -189,15 +195,17 @@ void OutCutLinedata() {
         PageLayer(SecondApp(), "CutLineLayer")->Shapes()->Item(kFirstShape)->Select();
         if (ExportCutLine(SingleJobPath())) StartSender(kSingleSender);
     } else {
-        PartCount = TMarkCount + 1;
-        const std::string parts = std::to_string(PartCount);
-        WriteIniString("PLT", "NUM", parts);
-        WriteIniString("PLT", "Delete", parts);
-        // The multi-part sender starts even when the layer export reported a
-        // missing contour: the message has told the user already.
-        ExportCutLineParts();
-        WritePartTrailers();
-        StartSender(kMultiSender);
+        // The multi-part sender starts only on part files this run wrote
+        // whole; a missing contour has had its message 18 already.
+        SendOrReport([] {
+            PartCount = TMarkCount + 1;
+            const std::string parts = std::to_string(PartCount);
+            WriteJobKey("PLT", "NUM", parts);
+            WriteJobKey("PLT", "Delete", parts);
+            if (!ExportCutLinePartsJob()) throw JobNotWritten(true);
+            FinishPartFiles();
+            StartSender(kMultiSender);
+        });
     }
     InitLanguage();
 }

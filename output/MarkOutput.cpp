@@ -75,8 +75,10 @@ void WriteMarkHeader(const std::string& path) {
     ApplyDocumentPreamble(*FirstApp());
     const Frame frame = ReadFrame([](double& value, Edge edge) { value = FrameEdge(edge); });
 
-    WriteIniString("ADVANCE", "LENGTH", FloorText(frame.height));
-    WriteIniString("ADVANCE", "WIDTH", FloorText(frame.width));
+    // The sender reads these with the file: a settings file that refuses
+    // them ends the job here, before the file is touched.
+    WriteJobKey("ADVANCE", "LENGTH", FloorText(frame.height));
+    WriteJobKey("ADVANCE", "WIDTH", FloorText(frame.width));
 
     const std::string tb = TbLine(FloorText(frame.width), FloorText(frame.height),
                                   FloorText(frame.right), FloorText(frame.bottom));
@@ -88,31 +90,44 @@ void WriteMarkHeader(const std::string& path) {
 // Chains start from the first application class. Every failing step is
 // skipped: an unreadable edge stays 0, an unreadable shape name counts as a
 // "TMark", and a part file that cannot be opened is passed over.
-void WritePartTrailers() {
-    ApplyDocumentPreambleStepwise(FirstApp);
-    const Frame frame =
-        ReadFrame([](double& value, Edge edge) { SkipStep([&] { value = FrameEdge(edge); }); });
+void WritePartTrailers() { WritePartTrailersWhole(); }
+
+bool WritePartTrailersWhole() {
+    // Anything skipped here would leave a frame line the cutter misreads.
+    bool whole = ApplyDocumentPreambleStepwise(FirstApp);
+    const Frame frame = ReadFrame(
+        [&whole](double& value, Edge edge) { whole = SkipStep([&] { value = FrameEdge(edge); }) && whole; });
 
     int32_t marks = 0;
-    SkipStep([&] {
+    whole = SkipStep([&] {
         auto shapes = FirstApp()->ActivePage()->Shapes()->NewEnum();
         while (HostRef<HostShape> shape = shapes->Next()) {
             std::string name;
             const bool named = SkipStep([&] { name = shape->Name(); });
             if (!named || name == "TMark") ++marks;
+            whole = named && whole;
         }
-    });
+    }) && whole;
 
     const double partHeight = std::floor(frame.height / (static_cast<double>(marks) + 1.0));
-    const std::string width = FloorText(frame.width);
-    const std::string x = FloorText(frame.right);
     const double y0 = std::floor(frame.bottom);
+    std::string width, x;
+    // Numbers that overflow give no trailer at all: a part file with "inf" in
+    // its frame line is worse than none.
+    if (!SkipStep([&] {
+            width = FloorText(frame.width);
+            x = FloorText(frame.right);
+        }))
+        return false;
     for (int64_t k = 1; k <= static_cast<int64_t>(TMarkCount) + 1; ++k) {
-        const std::string trailer =
-            TbLine(width, FloorText(partHeight), x, FloorText(y0 + partHeight * static_cast<double>(k - 1))) +
-            SbLine(0);
-        SkipStep([&] { Sys().Append(WorkFolder + "\\f" + std::to_string(k) + ".plt", trailer); });
+        whole = SkipStep([&] {
+            const std::string trailer =
+                TbLine(width, FloorText(partHeight), x, FloorText(y0 + partHeight * static_cast<double>(k - 1))) +
+                SbLine(0);
+            Sys().Append(WorkFolder + "\\f" + std::to_string(k) + ".plt", trailer);
+        }) && whole;
     }
+    return whole;
 }
 
 }  // namespace vantrel

@@ -36,9 +36,10 @@ public:
     virtual size_t Read(char* buffer, size_t size) = 0;
 };
 
-// A file opened for writing. Write throws FileError; Close flushes and throws
-// FileError when the data could not be written. The destructor closes
-// without throwing.
+// A file opened for writing. Write hands the bytes to the system at once and
+// throws FileError when they cannot be written (a full disk shows here).
+// Close only closes the file, as CloseHandle does, and the destructor closes
+// too; neither reports the data.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;

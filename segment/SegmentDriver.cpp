@@ -24,7 +24,14 @@ std::vector<int32_t> StrokeBounds{0};
 int32_t StrokeBoundCount = 0;
 WorkPoints PartPoints;
 
+Division LastDivision = Division::Whole;
+
 namespace {
+// What the parts of the running division met; LastDivision is set from them
+// when it returns.
+bool gRefused = false;
+bool gPartFailed = false;
+
 const char kOddBounds[] = "PLT文件有误，请检查文件最后坐标是否是PU动作";
 
 [[noreturn]] void Overflow() { throw ProgramError(err::kOverflow, "Overflow"); }
@@ -52,6 +59,7 @@ int32_t CheckedMul(int32_t a, int32_t b) { return Fit(int64_t{a} * b); }
 int32_t Border(int64_t k) { return CheckedAdd(MarkLineLow, CheckedMul(Fit(k), SegmentLength)); }
 
 void ReportWriterFailure(const char* procedure, int32_t number, const std::string& description) {
+    gPartFailed = true;
     ShowText("Error " + std::to_string(number) + " (" + description + ") in procedure " +
                  procedure + " of Form frmMain",
              MessageIcon::None);
@@ -108,6 +116,7 @@ void CopyPointArray(const PointColumn& source, const PointColumn*& target) {
 void PrintPart(const std::string& folder) {
     CheckSegmentParams();
     if (ValidPartCount == 0) {
+        gRefused = true;
         PartPoints.groups.clear();
         return;
     }
@@ -137,7 +146,10 @@ void PrintPart(const std::string& folder) {
 }
 
 void DivideSegmentsIn(const std::string& folder, const MarkFrameSource& frame) {
+    LastDivision = Division::PartFailed;  // until every part has had its turn
     gIndexed = false;
+    gRefused = false;
+    gPartFailed = false;
     ForgetPartPlan();
     ForgetBridging();
     ReadPltPoints(folder + "\\MS.plt");
@@ -149,6 +161,7 @@ void DivideSegmentsIn(const std::string& folder, const MarkFrameSource& frame) {
         SkipSegments = PrintSegments - 1;
         PrintPart(folder);
     }
+    LastDivision = gPartFailed ? Division::PartFailed : gRefused ? Division::Refused : Division::Whole;
 }
 
 }  // namespace vantrel

@@ -1,7 +1,7 @@
 // The settings file and the language. Every profile call goes through the
 // platform's profile-file functions, whose failures show only in their
-// results; the results of writes are ignored on purpose: a lost write must
-// never stop a command (the sender programs read what did arrive).
+// results. A lost write stops no command by itself; only the outputs look at
+// the result, for the keys they hand to a sender.
 #include "settings/ModuleIni.h"
 
 #include <cstring>
@@ -46,9 +46,9 @@ int32_t ReadIniInt(const std::string& section, const std::string& key, int32_t d
         Sys().GetPrivateProfileIntA(section.c_str(), key.c_str(), defaultValue, file.c_str()));
 }
 
-void WriteIniString(const std::string& section, const std::string& key, const std::string& value) {
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value) {
     const std::string file = IniFilePath(IniFile);
-    Sys().WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+    return Sys().WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
 }
 
 void SetLanguage(const int32_t& code) {

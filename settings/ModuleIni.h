@@ -16,7 +16,9 @@ std::string IniFilePath(const std::string& path);
 std::string ReadIniString(const std::string& section, const std::string& key,
                           const std::string& defaultValue);
 int32_t ReadIniInt(const std::string& section, const std::string& key, int32_t defaultValue);
-void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
+// True when the value reached the file. Most callers ignore it: a lost write
+// must not stop their command. An output checks the keys it hands over.
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value);
 
 void SetLanguage(const int32_t& code);
 void InitLanguage();

@@ -138,9 +138,13 @@ private:
     std::string path_;
 };
 
+// Unbuffered, as a Windows file handle is: a write the disk cannot take fails
+// in Write, where the caller reports it, and Close has nothing left to lose.
 class HostOutputFile : public OutputFile {
 public:
-    HostOutputFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+    HostOutputFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
+        if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+    }
     ~HostOutputFile() override {
         if (file_) std::fclose(file_);
     }
@@ -148,11 +152,10 @@ public:
         if (!file_) throw FileErrorFor(err::kBadFileName, path_);
         if (std::fwrite(data, 1, size, file_) != size) throw FileErrorFor(err::kPathFileAccess, path_);
     }
+    // Only closes the handle, as CloseHandle does: a part whose writes failed
+    // has been reported by its writer, and the next part follows.
     void Close() override {
-        if (!file_) return;
-        std::FILE* f = std::exchange(file_, nullptr);
-        bool failed = std::fflush(f) != 0 || std::ferror(f);
-        if (std::fclose(f) != 0 || failed) throw FileErrorFor(err::kPathFileAccess, path_);
+        if (file_) std::fclose(std::exchange(file_, nullptr));
     }
 
 private:
@@ -161,7 +164,7 @@ private:
 };
 
 // Writes bytes through a just-opened file (null when the open failed) and
-// closes it, every failure raised as the write's.
+// closes it; a failed write is raised.
 void WriteWhole(std::FILE* f, const std::string& path, const std::string& bytes) {
     if (!f) throw FileErrorFor(err::kPathFileAccess, path);
     HostOutputFile out(f, path);

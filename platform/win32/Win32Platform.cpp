@@ -84,9 +84,9 @@ public:
         if (!h_) throw FileErrorFor(err::kBadFileName, path_);
         WriteAll(h_.get(), std::string(data, size), path_);
     }
-    void Close() override {
-        if (!h_.reset()) throw FileErrorFor(err::kPathFileAccess, path_);
-    }
+    // WriteFile has taken or refused every byte already; closing the handle
+    // reports nothing more.
+    void Close() override { h_.reset(); }
 
 private:
     FileHandle h_;

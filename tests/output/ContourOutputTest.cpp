@@ -107,47 +107,44 @@ TEST_F(ContourOutput, PageWithTwoTMarksGoesInThreePartsToTheMultiPartSender) {
     EXPECT_EQ(Flags(), kAfterOutput);
 }
 
-TEST_F(ContourOutput, WithoutAFrameTheRoadsEndDifferently) {
-    // Single road: the header cannot be written, no sender, no message, the
-    // flags stay as the preparation left them.
+TEST_F(ContourOutput, WithoutAFrameNeitherRoadSendsAndEachSaysSoOnce) {
+    // Single road: the header cannot be written; the export stays as the
+    // host wrote it, the flags as the preparation left them.
     Start(Page(R"({"name": "Other", "box": [0, 0, 1, 1]})"));
     H().WriteFile(Job(), OldJob(900));
     RunContourOutput();
-    EXPECT_TRUE(P().messages.empty());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kMessage18});
+    EXPECT_EQ(P().messages[0].icon, MessageIcon::Exclamation);
     EXPECT_TRUE(P().started.empty());
     EXPECT_EQ(H().view().looks, (std::vector<std::string>{"busy", "normal"}));
     EXPECT_EQ(H().ReadFile(Job()), exports_.at(0).second);
     EXPECT_EQ(Flags(), (Flagset{{"Art", true}, {"MarkLayer", false}, {"TraceLayer", true}}));
 
-    // Multi-part road: the division gives up, the trailers carry zeros and
-    // the job still goes to the multi-part sender.
+    // Multi-part road: the division cannot read the frame; no part file is
+    // made, "MS.plt" gets no position line and nothing is sent.
     Start(Page(std::string(kTMark) + "," + kTMark));
     RunContourOutput();
-    for (int k = 1; k <= 3; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(H().ReadFile(H().WorkFile("f" + std::to_string(k) + ".plt")), "TB0,0,0,0;\r\nSB0;\r\n");
-    }
-    EXPECT_EQ(H().ReadFile(MsJob()).substr(0, 17), "DB0,0,1200,400;\r\n");
-    EXPECT_EQ(StartedPrograms(), std::vector<std::string>{"C:\\Vantrel\\VantrelCDR-Multi.exe"});
-    EXPECT_TRUE(P().messages.empty());
-    EXPECT_EQ(Flags(), kAfterOutput);
+    for (int k = 1; k <= 3; ++k) EXPECT_FALSE(H().Exists(H().WorkFile("f" + std::to_string(k) + ".plt"))) << k;
+    EXPECT_EQ(H().ReadFile(MsJob()), exports_.at(0).second);
+    EXPECT_TRUE(P().started.empty());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kMessage18});
+    EXPECT_EQ(H().view().looks, (std::vector<std::string>{"busy", "normal"}));
 }
 
-TEST_F(ContourOutput, FailedExportLeavesTheEarlierJobUndivided) {
+TEST_F(ContourOutput, FailedExportLeavesTheEarlierJobAsItWas) {
     std::string doc = Page(WithTMarks(2));
     doc.insert(doc.rfind('}'), R"(, "fail": [{"op": "HostExportFilter.Finish"}])");
     Start(doc);
     const std::string earlier = "IN;PU400,400;PD1200,800;PU0,0;";
     H().WriteFile(MsJob(), earlier);
+    H().WriteFile(H().WorkFile("f1.plt"), earlier);
     RunContourOutput();
-    // The part files hold the trailers alone: the division never ran.
-    for (int k = 1; k <= 3; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(H().ReadFile(H().WorkFile("f" + std::to_string(k) + ".plt")),
-                  "TB1600,400,1600," + std::to_string(400 * (k - 1)) + ";\r\nSB0;\r\n");
-    }
-    EXPECT_EQ(H().ReadFile(MsJob()), Overwritten(earlier, "DB0,0,1200,400;\r\n"));
-    EXPECT_EQ(StartedPrograms(), std::vector<std::string>{"C:\\Vantrel\\VantrelCDR-Multi.exe"});
+    // Neither divided nor given trailers nor the position line.
+    EXPECT_EQ(H().ReadFile(H().WorkFile("f1.plt")), earlier);
+    EXPECT_FALSE(H().Exists(H().WorkFile("f2.plt")));
+    EXPECT_EQ(H().ReadFile(MsJob()), earlier);
+    EXPECT_TRUE(P().started.empty());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kMessage18});
 }
 
 TEST_F(ContourOutput, JobFileThatCannotBeWrittenStopsBeforeTheSenderAndLosesNothing) {
@@ -170,7 +167,7 @@ TEST_F(ContourOutput, JobFileThatCannotBeWrittenStopsBeforeTheSenderAndLosesNoth
         chmod(H().HostPath(job).c_str(), 0644);
         EXPECT_EQ(H().ReadFile(job), OldJob(900));
         EXPECT_TRUE(P().started.empty());
-        EXPECT_TRUE(P().messages.empty());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kMessage18});
         EXPECT_EQ(H().view().looks, (std::vector<std::string>{"busy", "normal"}));
     }
 }
@@ -232,14 +229,15 @@ TEST_F(ContourOutput, WithoutAHostDocumentSaysSo) {
     EXPECT_TRUE(P().started.empty());
 }
 
-TEST_F(ContourOutput, MissingSingleSenderStillGetsItsHeaderButCannotStart) {
+TEST_F(ContourOutput, MissingSingleSenderWritesNoHeaderAndSaysOnlyMessage21) {
     Options options;
     options.singleSender = false;
     Start(Page(WithTMarks(0)), options);
+    H().WriteFile(Job(), OldJob(900));
     RunContourOutput();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kMessage21});
     EXPECT_TRUE(exports_.empty());
-    EXPECT_EQ(H().ReadFile(Job()), "TB1600,1200,1600,0;\r\nSB0;\r\n");
+    EXPECT_EQ(H().ReadFile(Job()), OldJob(900));
     EXPECT_TRUE(P().started.empty());
     EXPECT_EQ(H().view().looks, (std::vector<std::string>{"busy", "normal"}));
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "output/Cutout.h"
 #include "tests/output/OutputFixture.h"
 
 namespace vantrel::testing {
@@ -154,7 +155,7 @@ TEST_F(CutOutput, SizeKeysAreFlooredPlotterUnits) {
     }
 }
 
-TEST_F(CutOutput, MissingSenderExportsNothingAndTheLineGoesIntoWhateverFileIsThere) {
+TEST_F(CutOutput, MissingSenderExportsNothingAndLeavesTheJobFileAlone) {
     for (const bool earlier : {false, true}) {
         SCOPED_TRACE(earlier ? "earlier job file" : "no job file");
         Options options;
@@ -166,7 +167,9 @@ TEST_F(CutOutput, MissingSenderExportsNothingAndTheLineGoesIntoWhateverFileIsThe
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{kMessage21});
         EXPECT_EQ(P().messages[0].icon, MessageIcon::Exclamation);
         EXPECT_TRUE(OpIndices("HostDocument.Export").empty());
-        EXPECT_EQ(H().ReadFile(Job()), Overwritten(earlier ? OldJob(900) : "", "DB0,0,1080,120;\r\n"));
+        // No position line over an earlier job, nor a new file holding one.
+        if (earlier) EXPECT_EQ(H().ReadFile(Job()), OldJob(900));
+        else EXPECT_FALSE(H().Exists(Job()));
         EXPECT_TRUE(P().started.empty());
         EXPECT_EQ(H().view().looks, (std::vector<std::string>{"busy", "normal"}));
         // The final loop did not run: the trace layer is still on.
@@ -175,20 +178,7 @@ TEST_F(CutOutput, MissingSenderExportsNothingAndTheLineGoesIntoWhateverFileIsThe
     }
 }
 
-TEST_F(CutOutput, FailedExportGoesUnnoticedAndTheEarlierJobIsSent) {
-    std::string doc = kCutDocument;
-    doc.insert(doc.rfind('}'), R"(, "fail": [{"op": "HostExportFilter.Finish"}])");
-    Start(doc);
-    H().WriteFile(Job(), OldJob(900));
-    RunCutOutput();
-
-    EXPECT_EQ(H().ReadFile(Job()), Overwritten(OldJob(900), "DB0,0,1080,120;\r\n"));
-    EXPECT_EQ(StartedPrograms(), std::vector<std::string>{"C:\\Vantrel\\VantrelPro.exe"});
-    EXPECT_TRUE(P().messages.empty());
-    EXPECT_EQ(Flags(), kAfterOutput);
-}
-
-TEST_F(CutOutput, JobFileThatCannotBeWrittenTakesTheFailurePathAndLosesNothing) {
+TEST_F(CutOutput, JobFileThatCannotBeWrittenSaysSoOnceAndLosesNothing) {
     for (const bool folder : {false, true}) {
         SCOPED_TRACE(folder ? "a folder in the way" : "read-only");
         Start(kCutDocument);
@@ -207,7 +197,8 @@ TEST_F(CutOutput, JobFileThatCannotBeWrittenTakesTheFailurePathAndLosesNothing) 
             EXPECT_EQ(H().ReadFile(Job()), OldJob(900));
             chmod(host.c_str(), 0644);
         }
-        EXPECT_TRUE(P().messages.empty());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kCutFailedText});
+        EXPECT_EQ(P().messages[0].icon, MessageIcon::Exclamation);
         EXPECT_TRUE(P().started.empty());
         EXPECT_EQ(H().view().looks, (std::vector<std::string>{"busy", "normal"}));
         std::vector<std::string> files;

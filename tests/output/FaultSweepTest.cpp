@@ -1,6 +1,7 @@
 // Every host call of a good run, made to fail in turn: each command must
-// take the stance its design gives that step, never crash, and never lose a
-// job file's bytes.
+// take the stance its design gives that step, never crash, never lose a job
+// file's bytes, and never hand a sender a job this run did not write whole.
+#include "output/Cutout.h"
 #include "tests/output/OutputFixture.h"
 
 namespace vantrel::testing {
@@ -10,22 +11,13 @@ namespace {
 // index i belongs to the first region whose end lies beyond i.
 enum class Stance {
     FirstAccess,  // no-document text, nothing written, nothing started
-    Passes,       // the command leaves quietly: no sender, normal look
+    Reported,     // the road's failure message once, nothing sent, no line
+                  // written over the job file, no trailer on a part file
     Skipped,      // the step is skipped: the job still reaches the sender
 };
 struct Region {
     size_t end;  // one past the last log index of the region
     Stance stance;
-};
-
-struct Road {
-    const char* name;
-    std::string document;
-    void (*command)();
-    const char* jobFile;
-    const char* sender;
-    // The regions of the good run's operations.
-    std::vector<Region> (*regions)(const std::vector<std::string>& ops);
 };
 
 size_t First(const std::vector<std::string>& ops, const std::string& op) {
@@ -39,37 +31,40 @@ size_t Last(const std::vector<std::string>& ops, const std::string& op, size_t b
     throw std::runtime_error("no " + op + " in the good run");
 }
 
+// The export's own calls begin with the document look-up of its preamble,
+// the last one before the export options are taken.
+size_t ExportStart(const std::vector<std::string>& ops) {
+    return Last(ops, "HostApplication.ActiveDocument", First(ops, "HostApplication.ExportOptions"));
+}
+
 std::vector<Region> CutRegions(const std::vector<std::string>& ops) {
     const size_t count = First(ops, "HostShapeRange.Count");
-    const size_t finish = Last(ops, "HostExportFilter.Finish");
     const size_t lineDone = Last(ops, "HostShapeRange.RightX");
     return {{count + 1, Stance::FirstAccess},
-            {finish + 1, Stance::Skipped},    // ExportSelectionForCut
-            {lineDone + 1, Stance::Passes},   // WriteDbCommand
-            {ops.size(), Stance::Skipped}};   // after the start: the final loop fails quietly
+            {ExportStart(ops), Stance::Skipped},  // the preparation
+            {lineDone + 1, Stance::Reported},     // ExportPlt, WriteDbCommand
+            {ops.size(), Stance::Skipped}};       // after the start: the final loop fails quietly
 }
 
 std::vector<Region> SingleMarkRegions(const std::vector<std::string>& ops) {
     const size_t count = First(ops, "HostShapeRange.Count");
     const size_t prep = First(ops, "HostApplication.ActiveShape");
-    const size_t finish = Last(ops, "HostExportFilter.Finish");
     const size_t headerDone = Last(ops, "HostShape.BottomY");
     return {{count + 1, Stance::FirstAccess},
-            {prep, Stance::Passes},           // counting the "TMark" shapes
-            {finish + 1, Stance::Skipped},    // CutContour
-            {headerDone + 1, Stance::Passes}, // WriteMarkHeader
-            {ops.size(), Stance::Skipped}};   // the output-flag reset, after the start
+            {prep, Stance::Reported},             // counting the "TMark" shapes
+            {ExportStart(ops), Stance::Skipped},  // the preparation
+            {headerDone + 1, Stance::Reported},   // ExportPlt, WriteMarkHeader
+            {ops.size(), Stance::Skipped}};       // the output-flag reset, after the start
 }
 
 std::vector<Region> MultiPartRegions(const std::vector<std::string>& ops) {
     const size_t count = First(ops, "HostShapeRange.Count");
     const size_t prep = First(ops, "HostApplication.ActiveShape");
     const size_t lineDone = Last(ops, "HostShapeRange.RightX");
-    const size_t lineStart = Last(ops, "HostApplication.ActiveDocument", lineDone);
     return {{count + 1, Stance::FirstAccess},
-            {prep, Stance::Passes},           // counting the "TMark" shapes
-            {lineStart, Stance::Skipped},     // CutMSContour, the division, the trailers
-            {lineDone + 1, Stance::Passes},   // WriteDbCommand on "MS.plt"
+            {prep, Stance::Reported},             // counting the "TMark" shapes
+            {ExportStart(ops), Stance::Skipped},  // the preparation
+            {lineDone + 1, Stance::Reported},     // export, division, trailers, "DB0,0,"
             {ops.size(), Stance::Skipped}};
 }
 
@@ -98,12 +93,17 @@ std::string CutPage(const std::string& fail) {
       "activeShape": "Curve1")") + fail + "}";
 }
 
+const char kMessage18[] = "输出失败，请检查是否生成轮廓或Mark点！";
+
 class FaultSweep : public OutputTest {
 protected:
 void Sweep(const std::string& name, std::string (*page)(const std::string&),
            void (*command)(), const std::string& jobName, const std::string& sender,
+           const std::string& failureText,
            std::vector<Region> (*regions)(const std::vector<std::string>&)) {
     const std::string before = OldJob(3000);
+    // Part files of an earlier job with more parts than this one.
+    const std::vector<std::string> partNames = {"f1.plt", "f2.plt", "f3.plt", "f4.plt"};
 
     Start(page(""));
     command();
@@ -118,6 +118,7 @@ void Sweep(const std::string& name, std::string (*page)(const std::string&),
         Start(page(R"(, "fail": [{"op": ")" + good[i] + R"(", "nth": )" + std::to_string(nth) + "}]"));
         const std::string job = H().WorkFile(jobName);
         H().WriteFile(job, before);
+        for (const std::string& part : partNames) H().WriteFile(H().WorkFile(part), before + part);
         command();
 
         const auto log = H().Log();
@@ -136,11 +137,7 @@ void Sweep(const std::string& name, std::string (*page)(const std::string&),
         ASSERT_FALSE(looks.empty());
         EXPECT_EQ(looks.back(), "normal");
         const bool started = !P().started.empty();
-        const std::vector<std::string> texts = [&] {
-            std::vector<std::string> v;
-            for (const auto& m : P().messages) v.push_back(m.text);
-            return v;
-        }();
+        const std::vector<std::string> texts = MessageTexts();
 
         // The job file: the earlier bytes, or the export, with the command's
         // lines over their first bytes; never shorter than what was there.
@@ -148,6 +145,14 @@ void Sweep(const std::string& name, std::string (*page)(const std::string&),
         const std::string base = exports_.empty() ? before : exports_.back().second;
         EXPECT_GE(after.size(), base.size());
         EXPECT_EQ(after.substr(std::min(after.size(), size_t{40})), base.substr(std::min(base.size(), size_t{40})));
+        // A part file of the earlier job is either as it was or written anew
+        // by this job's division: never the earlier one with a trailer.
+        for (const std::string& part : partNames) {
+            const std::string earlier = before + part;
+            const std::string now = H().ReadFile(H().WorkFile(part));
+            EXPECT_TRUE(now == earlier || now.rfind(earlier, 0) != 0) << part << " got a trailer";
+        }
+        EXPECT_EQ(H().ReadFile(H().WorkFile("f4.plt")), before + "f4.plt") << "a part of no job of this run";
 
         switch (stance) {
             case Stance::FirstAccess:
@@ -155,9 +160,12 @@ void Sweep(const std::string& name, std::string (*page)(const std::string&),
                 EXPECT_FALSE(started);
                 EXPECT_EQ(after, before);
                 break;
-            case Stance::Passes:
-                EXPECT_TRUE(texts.empty());
+            case Stance::Reported:
+                EXPECT_EQ(texts, std::vector<std::string>{failureText});
+                if (!P().messages.empty()) EXPECT_EQ(P().messages[0].icon, MessageIcon::Exclamation);
                 EXPECT_FALSE(started);
+                // No line over the earlier job, nor over the export.
+                EXPECT_EQ(after, base);
                 break;
             case Stance::Skipped:
                 EXPECT_TRUE(texts.empty());
@@ -172,17 +180,17 @@ void Sweep(const std::string& name, std::string (*page)(const std::string&),
 };
 
 TEST_F(FaultSweep, CutOutput) {
-    Sweep("cut", &CutPage, &RunCutOutput, "VantrelPro1.tmp", "VantrelPro.exe", &CutRegions);
+    Sweep("cut", &CutPage, &RunCutOutput, "VantrelPro1.tmp", "VantrelPro.exe", kCutFailedText, &CutRegions);
 }
 
 TEST_F(FaultSweep, ContourSingleMark) {
     Sweep("single", [](const std::string& f) { return ContourPage(false, f); }, &RunContourOutput,
-          "VantrelPro1.tmp", "VantrelPro.exe", &SingleMarkRegions);
+          "VantrelPro1.tmp", "VantrelPro.exe", kMessage18, &SingleMarkRegions);
 }
 
 TEST_F(FaultSweep, ContourMultiPart) {
     Sweep("multi", [](const std::string& f) { return ContourPage(true, f); }, &RunContourOutput,
-          "MS.plt", "VantrelCDR-Multi.exe", &MultiPartRegions);
+          "MS.plt", "VantrelCDR-Multi.exe", kMessage18, &MultiPartRegions);
 }
 
 }  // namespace

@@ -330,23 +330,24 @@ TEST(LayerOutputs, TMarkShapesChooseTheRoad) {
     }
 }
 
-TEST(LayerOutputs, MultiPartSenderStartsEvenWhenTheContourIsMissing) {
+TEST(LayerOutputs, MissingContourOnTheMultiPartRoadSendsNothingAndTouchesNoPartFile) {
     json page = ContourPage();
     page["layers"][1]["shapes"] = json::array();
     page["layers"][0]["shapes"].push_back(json::parse(R"({"name": "TMark", "box": [0, 20, 1, 21]})"));
     Loaded run(page);
     Harness& h = run.h;
+    h.WriteFile(h.WorkFile("f2.plt"), "PU0,0;PD9,9;");
 
-    OutCutLinedata();
+    EXPECT_THROW(OutCutLinedata(), ProgramError);
 
     ASSERT_EQ(h.platform().messages.size(), 1u);
     EXPECT_EQ(h.platform().messages[0].text, MessageText(18));
     EXPECT_EQ(h.platform().messages[0].icon, MessageIcon::Exclamation);
     EXPECT_TRUE(ArgsOf(h, "HostDocument.Export").empty());
-    ASSERT_EQ(h.platform().started.size(), 1u);
-    EXPECT_EQ(h.platform().started[0].program, h.AppFile("VantrelCDR-Multi.exe"));
-    // The trailers still go to the two part files.
-    EXPECT_EQ(h.ReadFile(h.WorkFile("f2.plt")), "TB2800,1200,2400,1600;\r\nSB0;\r\n");
+    EXPECT_TRUE(h.platform().started.empty());
+    // An earlier job's part file gets no trailer; none is made.
+    EXPECT_EQ(h.ReadFile(h.WorkFile("f2.plt")), "PU0,0;PD9,9;");
+    EXPECT_FALSE(h.Exists(h.WorkFile("f1.plt")));
 }
 
 TEST(LayerOutputs, TwoClassBuildsHandTheShapeOverThroughTheFirstClass) {
