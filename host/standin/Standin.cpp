@@ -352,6 +352,9 @@ std::shared_ptr<StandinHost> ParseStandinDocument(const std::string& jsonText,
     } catch (const json::parse_error& e) {
         // e.what() names the line and column of the fault.
         throw StandinDocumentError(std::string("stand-in document: malformed JSON: ") + e.what());
+    } catch (const json::out_of_range& e) {
+        // A number no double holds ("1e400"): the parser's message names it.
+        throw StandinDocumentError(std::string("stand-in document: number out of range: ") + e.what());
     }
     return std::make_shared<StandinHost>(ReadDocument(doc, baseFolder));
 }

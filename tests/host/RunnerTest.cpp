@@ -42,6 +42,7 @@ TEST_F(Runner, BadInputIsNamedOnStandardErrorWithExitStatus2) {
     const std::string good = Write("good.json", R"({"layers": []})");
     const std::string broken = Write("broken.json", "{\n\"layers\": [\n}\n");
     const std::string badFault = Write("fault.json", R"({"fail": [{"op": "HostLayer.Flag"}]})");
+    const std::string huge = Write("huge.json", R"({"layers": [{"name": "A", "shapes": [{"name": "S", "box": [0, 0, 1, 1e400]}]}]})");
     const std::string root = (dir / "root").string();
     struct Case {
         std::vector<std::string> args;
@@ -52,6 +53,7 @@ TEST_F(Runner, BadInputIsNamedOnStandardErrorWithExitStatus2) {
         {{"--doc", good, "--root", root, "ExportPlt"}, "unknown procedure \"ExportPlt\""},
         {{"--doc", broken, "--root", root}, "line 3"},
         {{"--doc", badFault, "--root", root}, "unknown operation \"HostLayer.Flag\""},
+        {{"--doc", huge, "--root", root}, "stand-in document: number out of range"},
         {{"--doc", (dir / "none.json").string(), "--root", root}, "none.json"},
         {{"--doc", good, "--root", root, "--set", "PartCount=two"}, "--set PartCount"},
         {{"--doc", good, "--root", root, "--set", "Parts=2"}, "--set Parts=2"},
