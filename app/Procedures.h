@@ -14,6 +14,9 @@ void LoadToolbarWindow();
 void UnloadToolbarWindow();
 void BeforeSend();  // busy look
 void AfterSend();   // normal look
+// Tells the user of a failure that a command passed on to the window: one
+// modal box, critical icon, "Error <number> (<description>)".
+void ReportCommandFailure(int32_t number, const std::string& description);
 
 // --- module EidtLayer (app/EidtLayer.cpp) ---------------------------------
 void EidtLayerOnLoad();

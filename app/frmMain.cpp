@@ -77,6 +77,10 @@ void UnloadToolbarWindow() {
     // The toolbar is the program's only window: there is no other to unload.
 }
 
+void ReportCommandFailure(int32_t number, const std::string& description) {
+    ShowText("Error " + std::to_string(number) + " (" + description + ")", MessageIcon::Critical);
+}
+
 void BeforeSend() {
     Toolbar().SetVisible(ToolbarControl::Image2, false);
     Toolbar().SetVisible(ToolbarControl::Image4, false);

@@ -1,5 +1,7 @@
 #include "app/win32/PictureControl.h"
 
+#include <windowsx.h>
+
 namespace vantrel::win32 {
 
 namespace {
@@ -48,6 +50,10 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case WM_LBUTTONDOWN:
             picture->leftPressed = true;
+            // Held until the release, wherever it happens: a release that
+            // another window took would leave the press standing, and a
+            // later release over the control would click it.
+            SetCapture(hwnd);
             Report(hwnd, kPictureMouseDown, 0);
             return 0;
         case WM_RBUTTONDOWN:
@@ -56,12 +62,18 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_MBUTTONDOWN:
             Report(hwnd, kPictureMouseDown, 2);
             return 0;
-        case WM_LBUTTONUP:
-            if (picture->leftPressed) {
-                picture->leftPressed = false;
-                Report(hwnd, kPictureClick, 0);
-            }
+        case WM_LBUTTONUP: {
+            const bool pressed = picture->leftPressed;
+            picture->leftPressed = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+            // Under capture the release comes here from anywhere; only one
+            // inside the control is a click.
+            const POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            RECT client;
+            GetClientRect(hwnd, &client);
+            if (pressed && PtInRect(&client, at)) Report(hwnd, kPictureClick, 0);
             return 0;
+        }
         case WM_CAPTURECHANGED:
         case WM_MOUSELEAVE:
             picture->leftPressed = false;

@@ -8,9 +8,11 @@
 
 #include "app/MenuCommands.h"
 #include "app/Procedures.h"
+#include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "platform/win32/Text.h"
 #include "resources/ResourceIds.h"
+#include "settings/ModuleIni.h"
 
 #if __has_include("platform/win32/Win32Platform.h")
 #include "platform/win32/Win32Platform.h"
@@ -51,13 +53,18 @@ const ControlLayout kControls[] = {
     {ToolbarControl::Image7, kImage7Id, 0, 68, 2115, 525, false, nullptr},
 };
 
-// Handlers own their messages; a failure that still escapes one must not
-// cross the window procedure into the system's code.
+// Nothing may cross the window procedure into the system's code, where it
+// would vanish. A failure that a command passes on (a tutorial program that
+// is missing) is told once; anything else is a fault of the program, which
+// then ends at once and says so rather than run on in an unknown state.
 template <class Handler>
 void RunHandler(Handler&& handler) {
     try {
         handler();
-    } catch (const std::exception&) {
+    } catch (const ProgramError& failure) {
+        ReportCommandFailure(failure.number, failure.description);
+    } catch (const std::exception& fault) {
+        FatalAppExitW(0, ToWide(std::string(kAppTitle) + ": " + fault.what()).c_str());
     }
 }
 

@@ -121,12 +121,15 @@ int ShowCommand(ShowMode mode) {
 }  // namespace
 
 uint32_t Win32Platform::GetTempPathA(char* buffer, uint32_t length) {
-    // Asked in UTF-16 and handed on in UTF-8, so that a path with characters
-    // of any code page arrives whole; the count is that of the UTF-8 bytes.
-    wchar_t wide[MAX_PATH + 2];
-    DWORD n = GetTempPathW(MAX_PATH + 1, wide);
+    // The ANSI reading, as the sender programs and the profile functions see
+    // the folder: a name outside the code page comes back with its
+    // replacement characters here as there, so the work folder, the job
+    // files and "Config.ini" are either all reachable or none is. Handed on
+    // in UTF-8; the count is that of the UTF-8 bytes.
+    char ansi[MAX_PATH + 2];
+    DWORD n = ::GetTempPathA(MAX_PATH + 1, ansi);
     if (n == 0 || n > MAX_PATH + 1) return 0;
-    const std::string path = FromWide(wide, n);
+    const std::string path = win32::AnsiToUtf8(std::string(ansi, n));
     const auto needed = static_cast<uint32_t>(path.size());
     if (buffer == nullptr || length <= needed) return needed + 1;
     std::memcpy(buffer, path.c_str(), needed + 1);

@@ -162,7 +162,9 @@ void Sweep(const std::string& name, std::string (*page)(const std::string&),
                 break;
             case Stance::Reported:
                 EXPECT_EQ(texts, std::vector<std::string>{failureText});
-                if (!P().messages.empty()) EXPECT_EQ(P().messages[0].icon, MessageIcon::Exclamation);
+                if (!P().messages.empty()) {
+                    EXPECT_EQ(P().messages[0].icon, MessageIcon::Exclamation);
+                }
                 EXPECT_FALSE(started);
                 // No line over the earlier job, nor over the export.
                 EXPECT_EQ(after, base);
