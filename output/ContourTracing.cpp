@@ -50,6 +50,9 @@ void ForEachSkipping(Source source, Body body) {
     }
 }
 
+// TraceBitmaps, telling whether a trace finished and so left a result.
+bool TraceSelectedBitmaps();
+
 void SelectFirstShapeOf(AppGetter app, const std::string& layerName) {
     SkipStep([&] {
         app()->ActivePage()->Layers()->Item(layerName)->Shapes()->Item(kFirstShape)->Select();
@@ -99,7 +102,10 @@ void CopyVectorShape(HostShape& shape) {
 
 void CopyBitmapShape(HostShape& shape, const HostRef<HostLayer>& traceLayer) {
     SkipStep([&] { shape.Copy(); });
-    TraceBitmaps();
+    // The trace result lies in front on the working layer, and the trace
+    // selects it there; without a result that first shape is one of the
+    // user's own, which the delete below must not take.
+    const bool result = TraceSelectedBitmaps();
     HostRef<HostShapeRange> traced;
     SkipStep([&] { traced = FirstApp()->SelectionRange(); });
     SkipStep([&] { Held(traced).PrepareTrace(); });
@@ -107,7 +113,7 @@ void CopyBitmapShape(HostShape& shape, const HostRef<HostLayer>& traceLayer) {
     SkipStep([&] { Held(traceLayer).Activate(); });
     SkipStep([&] { FirstApp()->ActiveLayer()->Paste(); });
     FinishPastedCopy();
-    SkipStep([&] { Held(traced).Delete(); });
+    if (result) SkipStep([&] { Held(traced).Delete(); });
     JoinAndNameTraceLine();
 }
 
@@ -166,19 +172,23 @@ void Comt() {
     SkipStep([] { SecondApp()->ActivePage()->Layers()->Item(std::string("MarkLayer"))->SetOutputFlag(true); });
 }
 
-void TraceBitmaps() {
+void TraceBitmaps() { TraceSelectedBitmaps(); }
+
+namespace {
+bool TraceSelectedBitmaps() {
+    bool traced = false;
     const std::string workingLayer = ActiveShapeLayerName(FirstApp);
     SkipStep([&] { FirstApp()->ActivePage()->Layers()->Item(workingLayer)->Activate(); });
     SkipStep([] { FirstApp()->SelectionRange()->PrepareTrace(); });
 
     ForEachSkipping<HostShape>([] { return FirstApp()->SelectionRange()->NewEnum(); },
-                               [](HostShape& shape) {
+                               [&traced](HostShape& shape) {
                                    bool bitmap = false;
                                    SkipStep([&] { bitmap = shape.Kind() == kBitmapKind; });
                                    if (!bitmap) return;
                                    HostRef<HostTrace> trace;
                                    SkipStep([&] { trace = shape.Bitmap()->Trace(4, 25, 0, 2, 0, 3, 0, -1, 0); });
-                                   SkipStep([&] { Held(trace).Finish(); });
+                                   if (SkipStep([&] { Held(trace).Finish(); })) traced = true;
                                });
 
     // Every shape of the page is tested, not only the traced ones: white
@@ -195,6 +205,8 @@ void TraceBitmaps() {
     SkipStep([] { FirstApp()->SelectionRange()->AfterCleanupAction(); });
     SkipStep([] { FirstApp()->SelectionShape()->Combine(); });
     SelectFirstShapeOf(FirstApp, workingLayer);
+    return traced;
 }
+}  // namespace
 
 }  // namespace vantrel

@@ -14,6 +14,13 @@ namespace {
 
 using nlohmann::json;
 
+// A layer's shapes run from front to back, as the host's do: item 1 is the
+// front-most. Whatever the host makes (created, pasted, traced) goes in
+// front, in the order given.
+void PutInFront(Layer& layer, const std::vector<ShapePtr>& shapes) {
+    layer.shapes.insert(layer.shapes.begin(), shapes.begin(), shapes.end());
+}
+
 // Thrown by an operation's body: the host refuses the call with this HRESULT.
 struct Refused {
     int32_t hr;
@@ -349,7 +356,7 @@ HostRef<HostShape> StandinLayer::CreateCurveShape(HostCurve* curve) {
                    shape->paths = own->data->subpaths;
                    shape->SetBoxFromPaths();
                    shape->layer = layer.get();
-                   layer->shapes.push_back(shape);
+                   PutInFront(*layer, {shape});
                    return std::make_shared<StandinShape>(host_, shape);
                });
 }
@@ -363,9 +370,9 @@ void StandinLayer::Paste() {
             auto copy = std::make_shared<Shape>(*original);
             copy->deleted = false;
             copy->layer = layer.get();
-            layer->shapes.push_back(copy);
             pasted.push_back(copy);
         }
+        PutInFront(*layer, pasted);
         s.SelectOnly(pasted);
     });
 }
@@ -384,7 +391,7 @@ void StandinLayer::CreateTestShape(double a, double b, double c, double d, doubl
         shape->top = std::max(b, d);
         shape->SetPathFromBox();
         shape->layer = layer.get();
-        layer->shapes.push_back(shape);
+        PutInFront(*layer, {shape});
     });
 }
 
@@ -810,7 +817,7 @@ void StandinTrace::Finish() {
         traced->top = bitmap->top;
         traced->SetPathFromBox();
         traced->layer = bitmap->layer;
-        bitmap->layer->shapes.push_back(traced);
+        PutInFront(*bitmap->layer, {traced});
         s.SelectOnly({traced});
     });
 }

@@ -316,7 +316,9 @@ TEST(StandinWorkflows, CopyPasteCombineAndDelete) {
     EXPECT_EQ(held->Count(), 1);  // a held range loses the shapes combined away
     EXPECT_EQ(combined->Name(), "Curve1");
     EXPECT_EQ(FirstApp()->ActivePage()->Layers()->Item("MarkLayer")->Shapes()->Count(), 2);
-    EXPECT_EQ(h.Document()["layers"][1]["shapes"][1]["paths"].size(), 3u);
+    // The pasted copies went in front of the layer's own shape.
+    EXPECT_EQ(h.Document()["layers"][1]["shapes"][0]["paths"].size(), 3u);
+    EXPECT_EQ(FirstApp()->ActivePage()->Layers()->Item("MarkLayer")->Shapes()->Item(int16_t{1})->Name(), "Curve1");
 
     FirstApp()->ActivePage()->Layers()->Item("Cut")->Delete();
     EXPECT_THROW(FirstApp()->ActivePage()->Layers()->Item("Cut"), HostError);
@@ -335,11 +337,13 @@ TEST(StandinWorkflows, TracingABitmapSelectsTheTracedCurve) {
 
     traced->SetOutline(-1.0, nullptr, FirstApp()->CreateColor(0, 100, 100, 0).get(), nullptr,
                        nullptr, -2, -2, -1, -1, -9999.0, 0, -1.0, 0, 0, 0, 0);
-    json shape = h.Document()["layers"][0]["shapes"][2];
+    // The traced curve lies in front of the bitmap: item 1 of its layer.
+    json shape = h.Document()["layers"][0]["shapes"][0];
     EXPECT_EQ(shape["outlineColor"], "Red");
     EXPECT_EQ(shape["outlineWidth"], -1.0);
     EXPECT_EQ(h.Log().back()["args"].dump(),
               R"([-1.0,null,"HostColor Red",null,null,-2,-2,-1,-1,-9999.0,0,-1.0,0,0,0,0])");
+    EXPECT_EQ(FirstApp()->ActivePage()->Layers()->Item("Layer 1")->Shapes()->Item(int16_t{1})->LeftX(), 30.0);
 }
 
 TEST(StandinWorkflows, FillColourNamesAndMoves) {

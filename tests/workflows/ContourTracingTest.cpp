@@ -117,6 +117,10 @@ TEST(Trace0, TracesABitmapAndDeletesWhiteFilledShapesOfThePage) {
     EXPECT_TRUE(Entries(h, "HostShape.BeforePasteAction").empty());
     // Only the exact names go, in either language.
     EXPECT_EQ(ShapeNames(LayerNamed(h.Document(), "Layer 2")), (std::vector<std::string>{"W3", "W4", "B1"}));
+    // The user's bitmap stays; the trace result, copied onto the trace
+    // layer, is gone from the bitmap's layer.
+    EXPECT_EQ(ShapeNames(LayerNamed(h.Document(), "Layer 1")), std::vector<std::string>{"Photo"});
+    EXPECT_EQ(ShapeNames(LayerNamed(h.Document(), "TraceLayer")), std::vector<std::string>{"TraceLine"});
     // Each page shape's fill name is read once per comparison: the bitmap,
     // its trace and the five shapes of "Layer 2".
     EXPECT_EQ(Entries(h, "HostColor.Name").size(), 2u * 7u);
@@ -125,6 +129,25 @@ TEST(Trace0, TracesABitmapAndDeletesWhiteFilledShapesOfThePage) {
                                               "HostApplication.SelectionShape", "HostShape.Combine"};
     const std::vector<std::string> ops = HostCalls(h);
     EXPECT_NE(std::search(ops.begin(), ops.end(), cleanup.begin(), cleanup.end()), ops.end());
+}
+
+TEST(Trace0, ATraceThatLeavesNoResultDeletesNoneOfTheUsersShapes) {
+    // "Front" lies in front of the bitmap on its layer and is not selected:
+    // with no trace result it is what the tracing steps find first there.
+    json page = BitmapPage();
+    page["layers"][0]["shapes"].insert(page["layers"][0]["shapes"].begin(),
+                                       json::parse(R"({"name": "Front", "box": [1, 1, 2, 2]})"));
+    for (const char* failing : {"HostTrace.Finish", "HostBitmap.Trace"}) {
+        SCOPED_TRACE(failing);
+        page["fail"] = json::array({{{"op", failing}}});
+        Harness h(page.dump());
+        h.Load();
+
+        Trace0();
+
+        EXPECT_EQ(ShapeNames(LayerNamed(h.Document(), "Layer 1")), (std::vector<std::string>{"Front", "Photo"}));
+        EXPECT_TRUE(Entries(h, "HostShapeRange.Delete").empty());
+    }
 }
 
 TEST(Trace0, TwoClassBuildsReachThePastedResultThroughTheFirstClass) {
