@@ -66,6 +66,40 @@ TEST_F(Cutout, PositionLineReplacesTheFirstBytesAndNeverShortensTheFile) {
     }
 }
 
+TEST_F(Cutout, PositionLineNumbersBeyondA32BitFieldAreAnOverflowAndWriteNothing) {
+    const std::string before = OldJob(900);
+    struct Case {
+        int line;
+        double bottom, right;
+        const char* expected;  // nullptr: an overflow
+    };
+    const Case kCases[] = {
+        {__LINE__, 0, 53687091, "DB0,0,2147483640,0;\r\n"},  // the largest field that fits, near enough
+        {__LINE__, -53687091.2, 1, "DB0,0,40,-2147483648;\r\n"},
+        {__LINE__, 0, 53687092, nullptr},                      // 2147483680
+        {__LINE__, -53687092, 1, nullptr},
+        {__LINE__, 0, 1e300, nullptr},
+        {__LINE__, -1e300, 1, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Start(OneShape(-1e6, c.bottom, c.right, 1e6));
+        H().WriteFile(Job(), before);
+        if (c.expected) {
+            WriteDbCommand(Job());
+            EXPECT_EQ(H().ReadFile(Job()).substr(0, std::string(c.expected).size()), c.expected);
+            continue;
+        }
+        try {
+            WriteDbCommand(Job());
+            ADD_FAILURE() << "no overflow";
+        } catch (const ProgramError& e) {
+            EXPECT_EQ(e.number, err::kOverflow);
+        }
+        EXPECT_EQ(H().ReadFile(Job()), before);
+    }
+}
+
 TEST_F(Cutout, PositionLineFailuresLeaveTheJobFileAsItWas) {
     const std::string before = OldJob(900);
     struct Case {

@@ -113,6 +113,19 @@ TEST_F(NativePlatformTest, FilesAndFoldersWithTheirErrorNumbers) {
     EXPECT_FALSE(fs::exists(Host("C/Temp/Work/a.txt")));
 }
 
+// As a Windows file handle: a write the disk cannot take fails in Write, and
+// Close only closes, so a caller can go on with its next file.
+TEST_F(NativePlatformTest, AFullDiskFailsTheWriteAndTheCloseStillSucceeds) {
+    fs::create_symlink("/dev/full", Host("C/Temp/Work/full.plt"));
+    auto out = platform.CreateOutput("C:\\Temp\\Work\\full.plt");
+    EXPECT_EQ(err::kPathFileAccess, ErrorNumber([&] { out->Write(std::string(100, 'x')); }));
+    EXPECT_NO_THROW(out->Close());
+    auto next = platform.CreateOutput("C:\\Temp\\Work\\next.plt");
+    next->Write(std::string("PU0,0;"));
+    EXPECT_NO_THROW(next->Close());
+    EXPECT_EQ("PU0,0;", Get("C/Temp/Work/next.plt"));
+}
+
 TEST_F(NativePlatformTest, ReadsAndWritesBytes) {
     EXPECT_EQ(err::kFileNotFound, ErrorNumber([&] { platform.OpenRead("C:\\Temp\\Work\\none"); }));
     EXPECT_EQ(err::kPathFileAccess, ErrorNumber([&] { platform.OpenRead("C:\\Temp\\Work"); }));
