@@ -5,15 +5,16 @@
 // In the X7 and X8 builds, BuildMarkHeaderFile and ShiftMarkLine1 start their
 // chains from the second application class; ProbeSelection and DrawTestShape
 // from the first.
+#include "app/AuxProcedures.h"
+
 #include <cstdint>
 #include <string>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
 #include "host/HostSession.h"
 #include "output/Cutout.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 

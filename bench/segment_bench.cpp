@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Procedures.h"
 #include "bench/JobGenerator.h"
 #include "platform/Errors.h"
 #include "platform/FilesOnlyPlatform.h"
+#include "segment/DIVSegment.h"
 #include "segment/Segmentation.h"
 
 extern char** environ;

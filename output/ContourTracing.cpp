@@ -9,16 +9,17 @@
 // that is prepared, cleaned and outlined) from the first application class
 // and everything else from the second; Comt uses the second class and
 // TraceBitmaps the first throughout.
+#include "output/ContourTracing.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
 #include "host/HostSession.h"
 #include "output/Cutout.h"
 #include "platform/Errors.h"
 #include "settings/ModuleIni.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 

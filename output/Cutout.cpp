@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Procedures.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "settings/ModuleIni.h"

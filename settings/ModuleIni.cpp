@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "app/Procedures.h"
 
 namespace vantrel {
 
+std::string WorkFolder;
 std::string IniFile;
 int32_t LangId = 0;
 const char* const kAppTitle = "VantrelCDR";

@@ -6,8 +6,10 @@
 #include <exception>
 #include <string>
 
+#include "app/HelpCommands.h"
 #include "app/MenuCommands.h"
-#include "app/Procedures.h"
+#include "app/frmMain.h"
+#include "output/CutOutput.h"
 #include "platform/Platform.h"
 #include "platform/win32/Text.h"
 #include "resources/ResourceIds.h"

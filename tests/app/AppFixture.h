@@ -9,12 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
 #include "platform/native/NativePlatform.h"
-#include "platform/native/RecordingToolbarView.h"
 #include "settings/ModuleIni.h"
 #include "tests/platform/TempRoot.h"
+#include "view/RecordingToolbarView.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel::testing {
 

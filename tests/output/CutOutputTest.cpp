@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "output/CutOutput.h"
 #include "tests/output/OutputFixture.h"
 
 namespace vantrel::testing {

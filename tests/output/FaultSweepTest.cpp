@@ -1,6 +1,8 @@
 // Every host call of a good run, made to fail in turn: each command must
 // take the stance its design gives that step, never crash, and never lose a
 // job file's bytes.
+#include "output/ContourOutput.h"
+#include "output/CutOutput.h"
 #include "tests/output/OutputFixture.h"
 
 namespace vantrel::testing {

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/Procedures.h"
 #include "platform/native/NativePlatform.h"
 #include "settings/ModuleIni.h"
 #include "tests/platform/TempRoot.h"

@@ -7,10 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
+#include "app/frmMain.h"
 #include "host/HostSession.h"
+#include "output/MarkOutput.h"
 #include "platform/Platform.h"
+#include "segment/DIVSegment.h"
+#include "settings/ModuleIni.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel::testing {
 
