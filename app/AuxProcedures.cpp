@@ -31,7 +31,7 @@ HostRef<HostShapeRange> MarkLayerShapes() {
 void BuildMarkHeaderFile() {
     const std::string header = AppFolderFile("VantrelPro4.tmp");
     const std::string body = AppFolderFile("VantrelPro3.tmp");
-    if (Sys().FileExists(header)) Sys().DeleteFile(header);
+    if (Sys().FileExists(header)) Sys().RemoveFile(header);
     if (!Sys().FileExists(body)) return;
 
     ApplyDocumentPreamble(*SecondApp());

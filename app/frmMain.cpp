@@ -71,7 +71,7 @@ void UnloadToolbarWindow() {
         // A file that is in use or read-only must not keep the window open,
         // nor spare the files after it.
         SkipStep([&] {
-            if (Sys().FileExists(path)) Sys().DeleteFile(path);
+            if (Sys().FileExists(path)) Sys().RemoveFile(path);
         });
     }
     // The toolbar is the program's only window: there is no other to unload.
