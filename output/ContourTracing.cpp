@@ -26,7 +26,6 @@ namespace vantrel {
 namespace {
 
 constexpr int32_t kBitmapKind = 5;
-constexpr int16_t kFirstShape = 1;
 constexpr int kMsgSelectFirst = 3;
 // "Object variable not set": a step that acts on an object an earlier,
 // skipped step failed to deliver.

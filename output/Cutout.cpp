@@ -13,7 +13,6 @@
 namespace vantrel {
 
 namespace {
-constexpr int32_t kPltFilter = 1281;
 constexpr int32_t kRangeSelection = 2;
 }  // namespace
 

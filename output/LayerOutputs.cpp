@@ -23,9 +23,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int32_t kPltFilter = 1281;
 constexpr int32_t kRangeHandedShape = 0;
-constexpr int16_t kFirstShape = 1;
 
 // Arm length of each L-shaped mark, and how far its corner lies outside the
 // contour's box, in millimetres.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "host/HostOperations.h"
 #include "host/standin/StandinObjects.h"
 
 namespace vantrel::standin {
@@ -135,28 +136,28 @@ StandinApplication::StandinApplication(std::shared_ptr<StandinHost> host, std::s
     : StandinObject(std::move(host)), classId_(std::move(classId)) {}
 
 HostRef<HostDocument> StandinApplication::ActiveDocument() {
-    return Run(s, "HostApplication.ActiveDocument", json::array(), [&](json&) -> HostRef<HostDocument> {
+    return Run(s, OperationName(HostOp::HostApplication_ActiveDocument), json::array(), [&](json&) -> HostRef<HostDocument> {
         CheckDocument(s);
         return std::make_shared<StandinDocument>(host_);
     }, classId_);
 }
 
 HostRef<HostPage> StandinApplication::ActivePage() {
-    return Run(s, "HostApplication.ActivePage", json::array(), [&](json&) -> HostRef<HostPage> {
+    return Run(s, OperationName(HostOp::HostApplication_ActivePage), json::array(), [&](json&) -> HostRef<HostPage> {
         CheckDocument(s);
         return std::make_shared<StandinPage>(host_);
     }, classId_);
 }
 
 HostRef<HostShapeRange> StandinApplication::SelectionRange() {
-    return Run(s, "HostApplication.SelectionRange", json::array(), [&](json&) -> HostRef<HostShapeRange> {
+    return Run(s, OperationName(HostOp::HostApplication_SelectionRange), json::array(), [&](json&) -> HostRef<HostShapeRange> {
         CheckDocument(s);
         return std::make_shared<StandinShapeRange>(host_, s.Selection());
     }, classId_);
 }
 
 HostRef<HostShape> StandinApplication::ActiveShape() {
-    return Run(s, "HostApplication.ActiveShape", json::array(), [&](json& e) -> HostRef<HostShape> {
+    return Run(s, OperationName(HostOp::HostApplication_ActiveShape), json::array(), [&](json& e) -> HostRef<HostShape> {
         CheckDocument(s);
         CheckAlive(s.activeShape);
         e["result"] = "HostShape " + s.activeShape->name;
@@ -165,13 +166,13 @@ HostRef<HostShape> StandinApplication::ActiveShape() {
 }
 
 HostRef<HostExportOptions> StandinApplication::ExportOptions() {
-    return Run(s, "HostApplication.ExportOptions", json::array(), [&](json&) -> HostRef<HostExportOptions> {
+    return Run(s, OperationName(HostOp::HostApplication_ExportOptions), json::array(), [&](json&) -> HostRef<HostExportOptions> {
         return std::make_shared<StandinExportOptions>(host_);
     }, classId_);
 }
 
 HostRef<HostLayer> StandinApplication::ActiveLayer() {
-    return Run(s, "HostApplication.ActiveLayer", json::array(), [&](json& e) -> HostRef<HostLayer> {
+    return Run(s, OperationName(HostOp::HostApplication_ActiveLayer), json::array(), [&](json& e) -> HostRef<HostLayer> {
         CheckDocument(s);
         CheckAlive(s.activeLayer);
         e["result"] = "HostLayer " + s.activeLayer->name;
@@ -180,14 +181,14 @@ HostRef<HostLayer> StandinApplication::ActiveLayer() {
 }
 
 HostRef<HostShape> StandinApplication::SelectionShape() {
-    return Run(s, "HostApplication.SelectionShape", json::array(), [&](json&) -> HostRef<HostShape> {
+    return Run(s, OperationName(HostOp::HostApplication_SelectionShape), json::array(), [&](json&) -> HostRef<HostShape> {
         CheckDocument(s);
         return std::make_shared<StandinShape>(host_, nullptr);
     }, classId_);
 }
 
 HostRef<HostColor> StandinApplication::CreateColor(int32_t c1, int32_t c2, int32_t c3, int32_t c4) {
-    return Run(s, "HostApplication.CreateColor", json::array({c1, c2, c3, c4}),
+    return Run(s, OperationName(HostOp::HostApplication_CreateColor), json::array({c1, c2, c3, c4}),
                [&](json& e) -> HostRef<HostColor> {
                    std::string name = ColorName(c1, c2, c3, c4);
                    e["result"] = "HostColor " + name;
@@ -196,7 +197,7 @@ HostRef<HostColor> StandinApplication::CreateColor(int32_t c1, int32_t c2, int32
 }
 
 HostRef<HostCurve> StandinApplication::CreateCurve(HostDocument* document) {
-    return Run(s, "HostApplication.CreateCurve", json::array({ObjectRef(document, "HostDocument")}),
+    return Run(s, OperationName(HostOp::HostApplication_CreateCurve), json::array({ObjectRef(document, "HostDocument")}),
                [&](json&) -> HostRef<HostCurve> {
                    CheckDocument(s);
                    if (document == nullptr) Refuse(hresult::kInvalidArg);
@@ -207,19 +208,19 @@ HostRef<HostCurve> StandinApplication::CreateCurve(HostDocument* document) {
 // --- HostDocument -----------------------------------------------------------
 
 void StandinDocument::SetPreambleRealA(double value) {
-    Run(s, "HostDocument.SetPreambleRealA", json::array({value}), [&](json&) { s.preambleRealA = value; });
+    Run(s, OperationName(HostOp::HostDocument_SetPreambleRealA), json::array({value}), [&](json&) { s.preambleRealA = value; });
 }
 
 void StandinDocument::SetPreambleRealB(double value) {
-    Run(s, "HostDocument.SetPreambleRealB", json::array({value}), [&](json&) { s.preambleRealB = value; });
+    Run(s, OperationName(HostOp::HostDocument_SetPreambleRealB), json::array({value}), [&](json&) { s.preambleRealB = value; });
 }
 
 void StandinDocument::SetPreambleCodeA(int32_t value) {
-    Run(s, "HostDocument.SetPreambleCodeA", json::array({value}), [&](json&) { s.preambleCodeA = value; });
+    Run(s, OperationName(HostOp::HostDocument_SetPreambleCodeA), json::array({value}), [&](json&) { s.preambleCodeA = value; });
 }
 
 void StandinDocument::SetPreambleCodeB(int32_t value) {
-    Run(s, "HostDocument.SetPreambleCodeB", json::array({value}), [&](json&) { s.preambleCodeB = value; });
+    Run(s, OperationName(HostOp::HostDocument_SetPreambleCodeB), json::array({value}), [&](json&) { s.preambleCodeB = value; });
 }
 
 HostRef<HostExportFilter> StandinDocument::Export(const std::string& path, int32_t filter,
@@ -227,7 +228,7 @@ HostRef<HostExportFilter> StandinDocument::Export(const std::string& path, int32
                                                   HostExportAuxOptions* aux) {
     json args = json::array({path, filter, rangeCode, ObjectRef(options, "HostExportOptions"),
                              ObjectRef(aux, "HostExportAuxOptions")});
-    return Run(s, "HostDocument.Export", std::move(args), [&](json&) -> HostRef<HostExportFilter> {
+    return Run(s, OperationName(HostOp::HostDocument_Export), std::move(args), [&](json&) -> HostRef<HostExportFilter> {
         if (filter != kPltFilter) Refuse(hresult::kInvalidArg);
         std::vector<ShapePtr> shapes;
         if (rangeCode == 2)
@@ -247,7 +248,7 @@ HostRef<HostExportFilter> StandinDocument::Export(const std::string& path, int32
 }
 
 void StandinDocument::SelectShapes(HostShape* shape) {
-    Run(s, "HostDocument.SelectShapes", json::array({ShapeRef(shape)}), [&](json&) {
+    Run(s, OperationName(HostOp::HostDocument_SelectShapes), json::array({ShapeRef(shape)}), [&](json&) {
         auto* own = dynamic_cast<StandinShape*>(shape);
         if (shape != nullptr && (own == nullptr || !own->shape)) Refuse(hresult::kInvalidArg);
         s.handedOver.clear();
@@ -259,27 +260,27 @@ void StandinDocument::SelectShapes(HostShape* shape) {
 }
 
 void StandinDocument::ProbeObject() {
-    Run(s, "HostDocument.ProbeObject", json::array(), [&](json&) {});
+    Run(s, OperationName(HostOp::HostDocument_ProbeObject), json::array(), [&](json&) {});
 }
 
 // --- HostPage, HostLayers, HostLayer -----------------------------------------
 
 HostRef<HostLayers> StandinPage::Layers() {
-    return Run(s, "HostPage.Layers", json::array(), [&](json&) -> HostRef<HostLayers> {
+    return Run(s, OperationName(HostOp::HostPage_Layers), json::array(), [&](json&) -> HostRef<HostLayers> {
         CheckDocument(s);
         return std::make_shared<StandinLayers>(host_);
     });
 }
 
 HostRef<HostShapes> StandinPage::Shapes() {
-    return Run(s, "HostPage.Shapes", json::array(), [&](json&) -> HostRef<HostShapes> {
+    return Run(s, OperationName(HostOp::HostPage_Shapes), json::array(), [&](json&) -> HostRef<HostShapes> {
         CheckDocument(s);
         return std::make_shared<StandinShapes>(host_, StandinShapes::Source::Page);
     });
 }
 
 HostRef<HostLayer> StandinPage::CreateLayer(const std::string& name) {
-    return Run(s, "HostPage.CreateLayer", json::array({name}), [&](json&) -> HostRef<HostLayer> {
+    return Run(s, OperationName(HostOp::HostPage_CreateLayer), json::array({name}), [&](json&) -> HostRef<HostLayer> {
         CheckDocument(s);
         auto layer = std::make_shared<Layer>();
         layer->name = name;
@@ -289,7 +290,7 @@ HostRef<HostLayer> StandinPage::CreateLayer(const std::string& name) {
 }
 
 HostRef<HostLayer> StandinLayers::Item(const HostItemKey& key) {
-    return Run(s, "HostLayers.Item", json::array({ItemKeyJson(key)}), [&](json& e) -> HostRef<HostLayer> {
+    return Run(s, OperationName(HostOp::HostLayers_Item), json::array({ItemKeyJson(key)}), [&](json& e) -> HostRef<HostLayer> {
         LayerPtr layer = Lookup(s.layers, key);
         e["result"] = "HostLayer " + layer->name;
         return std::make_shared<StandinLayer>(host_, layer);
@@ -297,13 +298,13 @@ HostRef<HostLayer> StandinLayers::Item(const HostItemKey& key) {
 }
 
 std::unique_ptr<HostEnum<HostLayer>> StandinLayers::NewEnum() {
-    return Run(s, "HostLayers._NewEnum", json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostLayer>> {
+    return Run(s, OperationName(HostOp::HostLayers_NewEnum), json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostLayer>> {
         return std::make_unique<StandinLayerEnum>(host_, s.layers);
     });
 }
 
 std::string StandinLayer::Name() {
-    return Run(s, "HostLayer.Name", json::array(), [&](json& e) {
+    return Run(s, OperationName(HostOp::HostLayer_Name), json::array(), [&](json& e) {
         CheckAlive(layer);
         e["result"] = layer->name;
         return layer->name;
@@ -311,35 +312,35 @@ std::string StandinLayer::Name() {
 }
 
 HostRef<HostShapes> StandinLayer::Shapes() {
-    return Run(s, "HostLayer.Shapes", json::array(), [&](json&) -> HostRef<HostShapes> {
+    return Run(s, OperationName(HostOp::HostLayer_Shapes), json::array(), [&](json&) -> HostRef<HostShapes> {
         CheckAlive(layer);
         return std::make_shared<StandinShapes>(host_, StandinShapes::Source::Layer, layer);
     });
 }
 
 void StandinLayer::SetOutputFlag(bool on) {
-    Run(s, "HostLayer.SetOutputFlag", json::array({on}), [&](json&) {
+    Run(s, OperationName(HostOp::HostLayer_SetOutputFlag), json::array({on}), [&](json&) {
         CheckAlive(layer);
         layer->output = on;
     });
 }
 
 void StandinLayer::Activate() {
-    Run(s, "HostLayer.Activate", json::array(), [&](json&) {
+    Run(s, OperationName(HostOp::HostLayer_Activate), json::array(), [&](json&) {
         CheckAlive(layer);
         s.activeLayer = layer;
     });
 }
 
 void StandinLayer::Delete() {
-    Run(s, "HostLayer.Delete", json::array(), [&](json&) {
+    Run(s, OperationName(HostOp::HostLayer_Delete), json::array(), [&](json&) {
         CheckAlive(layer);
         s.DeleteLayer(layer);
     });
 }
 
 HostRef<HostShape> StandinLayer::CreateCurveShape(HostCurve* curve) {
-    return Run(s, "HostLayer.CreateCurveShape", json::array({ObjectRef(curve, "HostCurve")}),
+    return Run(s, OperationName(HostOp::HostLayer_CreateCurveShape), json::array({ObjectRef(curve, "HostCurve")}),
                [&](json&) -> HostRef<HostShape> {
                    CheckAlive(layer);
                    auto* own = dynamic_cast<StandinCurve*>(curve);
@@ -355,7 +356,7 @@ HostRef<HostShape> StandinLayer::CreateCurveShape(HostCurve* curve) {
 }
 
 void StandinLayer::Paste() {
-    Run(s, "HostLayer.Paste", json::array(), [&](json&) {
+    Run(s, OperationName(HostOp::HostLayer_Paste), json::array(), [&](json&) {
         CheckAlive(layer);
         if (s.clipboard.empty()) Refuse();
         std::vector<ShapePtr> pasted;
@@ -372,7 +373,7 @@ void StandinLayer::Paste() {
 
 void StandinLayer::CreateTestShape(double a, double b, double c, double d, double e, double f,
                                    int32_t g) {
-    Run(s, "HostLayer.CreateTestShape", json::array({a, b, c, d, e, f, g}), [&](json&) {
+    Run(s, OperationName(HostOp::HostLayer_CreateTestShape), json::array({a, b, c, d, e, f, g}), [&](json&) {
         CheckAlive(layer);
         // An ellipse in the box of the first four values (left, top, right,
         // bottom); its outline stands in as the box.
@@ -411,7 +412,7 @@ std::vector<ShapePtr> StandinShapes::Current() const {
 }
 
 HostRef<HostShape> StandinShapes::Item(const HostItemKey& key) {
-    return Run(s, "HostShapes.Item", json::array({ItemKeyJson(key)}), [&](json& e) -> HostRef<HostShape> {
+    return Run(s, OperationName(HostOp::HostShapes_Item), json::array({ItemKeyJson(key)}), [&](json& e) -> HostRef<HostShape> {
         ShapePtr shape = Lookup(Current(), key);
         e["result"] = "HostShape " + shape->name;
         return std::make_shared<StandinShape>(host_, shape);
@@ -419,7 +420,7 @@ HostRef<HostShape> StandinShapes::Item(const HostItemKey& key) {
 }
 
 int32_t StandinShapes::Count() {
-    return Run(s, "HostShapes.Count", json::array(), [&](json& e) {
+    return Run(s, OperationName(HostOp::HostShapes_Count), json::array(), [&](json& e) {
         auto count = static_cast<int32_t>(Current().size());
         e["result"] = count;
         return count;
@@ -427,13 +428,13 @@ int32_t StandinShapes::Count() {
 }
 
 HostRef<HostShapeRange> StandinShapes::All() {
-    return Run(s, "HostShapes.All", json::array(), [&](json&) -> HostRef<HostShapeRange> {
+    return Run(s, OperationName(HostOp::HostShapes_All), json::array(), [&](json&) -> HostRef<HostShapeRange> {
         return std::make_shared<StandinShapeRange>(host_, Current());
     });
 }
 
 std::unique_ptr<HostEnum<HostShape>> StandinShapes::NewEnum() {
-    return Run(s, "HostShapes._NewEnum", json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostShape>> {
+    return Run(s, OperationName(HostOp::HostShapes_NewEnum), json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostShape>> {
         return std::make_unique<StandinShapeEnum>(host_, Current());
     });
 }
@@ -451,7 +452,7 @@ std::vector<ShapePtr> StandinShapeRange::Alive() const {
 }
 
 int32_t StandinShapeRange::Count() {
-    return Run(s, "HostShapeRange.Count", json::array(), [&](json& e) {
+    return Run(s, OperationName(HostOp::HostShapeRange_Count), json::array(), [&](json& e) {
         auto count = static_cast<int32_t>(Alive().size());
         e["result"] = count;
         return count;
@@ -459,7 +460,7 @@ int32_t StandinShapeRange::Count() {
 }
 
 HostRef<HostShapes> StandinShapeRange::Shapes() {
-    return Run(s, "HostShapeRange.Shapes", json::array(), [&](json&) -> HostRef<HostShapes> {
+    return Run(s, OperationName(HostOp::HostShapeRange_Shapes), json::array(), [&](json&) -> HostRef<HostShapes> {
         return std::make_shared<StandinShapes>(host_, StandinShapes::Source::Fixed, nullptr, Alive());
     });
 }
@@ -472,35 +473,35 @@ double StandinShapeRange::Edge(const char* op, double Box::*edge) {
     });
 }
 
-double StandinShapeRange::LeftX() { return Edge("HostShapeRange.LeftX", &Box::left); }
-double StandinShapeRange::RightX() { return Edge("HostShapeRange.RightX", &Box::right); }
-double StandinShapeRange::TopY() { return Edge("HostShapeRange.TopY", &Box::top); }
-double StandinShapeRange::BottomY() { return Edge("HostShapeRange.BottomY", &Box::bottom); }
+double StandinShapeRange::LeftX() { return Edge(OperationName(HostOp::HostShapeRange_LeftX), &Box::left); }
+double StandinShapeRange::RightX() { return Edge(OperationName(HostOp::HostShapeRange_RightX), &Box::right); }
+double StandinShapeRange::TopY() { return Edge(OperationName(HostOp::HostShapeRange_TopY), &Box::top); }
+double StandinShapeRange::BottomY() { return Edge(OperationName(HostOp::HostShapeRange_BottomY), &Box::bottom); }
 
 void StandinShapeRange::Copy() {
-    Run(s, "HostShapeRange.Copy", json::array(), [&](json&) { s.clipboard = Alive(); });
+    Run(s, OperationName(HostOp::HostShapeRange_Copy), json::array(), [&](json&) { s.clipboard = Alive(); });
 }
 
 void StandinShapeRange::Delete() {
-    Run(s, "HostShapeRange.Delete", json::array(), [&](json&) {
+    Run(s, OperationName(HostOp::HostShapeRange_Delete), json::array(), [&](json&) {
         for (const auto& shape : Alive()) s.DeleteShape(shape);
     });
 }
 
 void StandinShapeRange::PrepareTrace() {
-    Run(s, "HostShapeRange.PrepareTrace", json::array(), [&](json&) {});
+    Run(s, OperationName(HostOp::HostShapeRange_PrepareTrace), json::array(), [&](json&) {});
 }
 
 void StandinShapeRange::MarkAction() {
-    Run(s, "HostShapeRange.MarkAction", json::array(), [&](json&) {});
+    Run(s, OperationName(HostOp::HostShapeRange_MarkAction), json::array(), [&](json&) {});
 }
 
 void StandinShapeRange::AfterPasteAction() {
-    Run(s, "HostShapeRange.AfterPasteAction", json::array(), [&](json&) {});
+    Run(s, OperationName(HostOp::HostShapeRange_AfterPasteAction), json::array(), [&](json&) {});
 }
 
 void StandinShapeRange::ApplyColor(HostColor* color) {
-    Run(s, "HostShapeRange.ApplyColor", json::array({ColorRef(color)}), [&](json&) {
+    Run(s, OperationName(HostOp::HostShapeRange_ApplyColor), json::array({ColorRef(color)}), [&](json&) {
         auto* own = dynamic_cast<StandinColor*>(color);
         if (own == nullptr) Refuse(hresult::kInvalidArg);
         for (const auto& shape : Alive()) shape->fill = own->name;
@@ -515,7 +516,7 @@ void StandinShapeRange::SetOutline(double width, HostOutlineArgA* a, HostColor* 
     json args = json::array({width, ObjectRef(a, "HostOutlineArgA"), ColorRef(color),
                              ObjectRef(b1, "HostOutlineArgB"), ObjectRef(b2, "HostOutlineArgB"),
                              v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16});
-    Run(s, "HostShapeRange.SetOutline", std::move(args), [&](json&) {
+    Run(s, OperationName(HostOp::HostShapeRange_SetOutline), std::move(args), [&](json&) {
         auto* own = dynamic_cast<StandinColor*>(color);
         for (const auto& shape : Alive()) {
             shape->outlineWidth = width;
@@ -525,11 +526,11 @@ void StandinShapeRange::SetOutline(double width, HostOutlineArgA* a, HostColor* 
 }
 
 void StandinShapeRange::AfterCleanupAction() {
-    Run(s, "HostShapeRange.AfterCleanupAction", json::array(), [&](json&) {});
+    Run(s, OperationName(HostOp::HostShapeRange_AfterCleanupAction), json::array(), [&](json&) {});
 }
 
 std::unique_ptr<HostEnum<HostShape>> StandinShapeRange::NewEnum() {
-    return Run(s, "HostShapeRange._NewEnum", json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostShape>> {
+    return Run(s, OperationName(HostOp::HostShapeRange_NewEnum), json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostShape>> {
         return std::make_unique<StandinShapeEnum>(host_, Alive());
     });
 }
@@ -545,7 +546,7 @@ ShapePtr StandinShape::Target() const {
 }
 
 std::string StandinShape::Name() {
-    return Run(s, "HostShape.Name", json::array(), [&](json& e) {
+    return Run(s, OperationName(HostOp::HostShape_Name), json::array(), [&](json& e) {
         std::string name = Target()->name;
         e["result"] = name;
         return name;
@@ -553,7 +554,7 @@ std::string StandinShape::Name() {
 }
 
 HostRef<HostLayer> StandinShape::Layer() {
-    return Run(s, "HostShape.Layer", json::array(), [&](json& e) -> HostRef<HostLayer> {
+    return Run(s, OperationName(HostOp::HostShape_Layer), json::array(), [&](json& e) -> HostRef<HostLayer> {
         ShapePtr target = Target();
         for (const auto& layer : s.layers) {
             if (layer.get() == target->layer) {
@@ -573,17 +574,17 @@ double StandinShape::Edge(const char* op, double Shape::*edge) {
     });
 }
 
-double StandinShape::LeftX() { return Edge("HostShape.LeftX", &Shape::left); }
-double StandinShape::RightX() { return Edge("HostShape.RightX", &Shape::right); }
-double StandinShape::TopY() { return Edge("HostShape.TopY", &Shape::top); }
-double StandinShape::BottomY() { return Edge("HostShape.BottomY", &Shape::bottom); }
+double StandinShape::LeftX() { return Edge(OperationName(HostOp::HostShape_LeftX), &Shape::left); }
+double StandinShape::RightX() { return Edge(OperationName(HostOp::HostShape_RightX), &Shape::right); }
+double StandinShape::TopY() { return Edge(OperationName(HostOp::HostShape_TopY), &Shape::top); }
+double StandinShape::BottomY() { return Edge(OperationName(HostOp::HostShape_BottomY), &Shape::bottom); }
 
 void StandinShape::SetName(const std::string& name) {
-    Run(s, "HostShape.SetName", json::array({name}), [&](json&) { Target()->name = name; });
+    Run(s, OperationName(HostOp::HostShape_SetName), json::array({name}), [&](json&) { Target()->name = name; });
 }
 
 HostRef<HostBitmap> StandinShape::Bitmap() {
-    return Run(s, "HostShape.Bitmap", json::array(), [&](json&) -> HostRef<HostBitmap> {
+    return Run(s, OperationName(HostOp::HostShape_Bitmap), json::array(), [&](json&) -> HostRef<HostBitmap> {
         ShapePtr target = Target();
         if (target->kind != 5) Refuse();
         return std::make_shared<StandinBitmap>(host_, target);
@@ -591,7 +592,7 @@ HostRef<HostBitmap> StandinShape::Bitmap() {
 }
 
 int32_t StandinShape::Kind() {
-    return Run(s, "HostShape.Kind", json::array(), [&](json& e) {
+    return Run(s, OperationName(HostOp::HostShape_Kind), json::array(), [&](json& e) {
         int32_t kind = Target()->kind;
         e["result"] = kind;
         return kind;
@@ -599,23 +600,23 @@ int32_t StandinShape::Kind() {
 }
 
 HostRef<HostOutline> StandinShape::Outline() {
-    return Run(s, "HostShape.Outline", json::array(), [&](json&) -> HostRef<HostOutline> {
+    return Run(s, OperationName(HostOp::HostShape_Outline), json::array(), [&](json&) -> HostRef<HostOutline> {
         return std::make_shared<StandinOutline>(host_, Target());
     });
 }
 
 HostRef<HostFill> StandinShape::Fill() {
-    return Run(s, "HostShape.Fill", json::array(), [&](json&) -> HostRef<HostFill> {
+    return Run(s, OperationName(HostOp::HostShape_Fill), json::array(), [&](json&) -> HostRef<HostFill> {
         return std::make_shared<StandinFill>(host_, Target());
     });
 }
 
 void StandinShape::Delete() {
-    Run(s, "HostShape.Delete", json::array(), [&](json&) { s.DeleteShape(Target()); });
+    Run(s, OperationName(HostOp::HostShape_Delete), json::array(), [&](json&) { s.DeleteShape(Target()); });
 }
 
 void StandinShape::MoveBy(double dx, double dy) {
-    Run(s, "HostShape.MoveBy", json::array({dx, dy}), [&](json&) {
+    Run(s, OperationName(HostOp::HostShape_MoveBy), json::array({dx, dy}), [&](json&) {
         ShapePtr target = Target();
         target->left += dx;
         target->right += dx;
@@ -630,15 +631,15 @@ void StandinShape::MoveBy(double dx, double dy) {
 }
 
 void StandinShape::Copy() {
-    Run(s, "HostShape.Copy", json::array(), [&](json&) { s.clipboard = {Target()}; });
+    Run(s, OperationName(HostOp::HostShape_Copy), json::array(), [&](json&) { s.clipboard = {Target()}; });
 }
 
 void StandinShape::BeforePasteAction() {
-    Run(s, "HostShape.BeforePasteAction", json::array(), [&](json&) { Target(); });
+    Run(s, OperationName(HostOp::HostShape_BeforePasteAction), json::array(), [&](json&) { Target(); });
 }
 
 void StandinShape::GetPosition(double& x, double& y) {
-    Run(s, "HostShape.GetPosition", json::array(), [&](json& e) {
+    Run(s, OperationName(HostOp::HostShape_GetPosition), json::array(), [&](json& e) {
         ShapePtr target = Target();
         x = target->left;
         y = target->top;
@@ -647,7 +648,7 @@ void StandinShape::GetPosition(double& x, double& y) {
 }
 
 void StandinShape::GetSize(double& width, double& height) {
-    Run(s, "HostShape.GetSize", json::array(), [&](json& e) {
+    Run(s, OperationName(HostOp::HostShape_GetSize), json::array(), [&](json& e) {
         ShapePtr target = Target();
         width = target->right - target->left;
         height = target->top - target->bottom;
@@ -656,7 +657,7 @@ void StandinShape::GetSize(double& width, double& height) {
 }
 
 HostRef<HostShape> StandinShape::Combine() {
-    return Run(s, "HostShape.Combine", json::array(), [&](json& e) -> HostRef<HostShape> {
+    return Run(s, OperationName(HostOp::HostShape_Combine), json::array(), [&](json& e) -> HostRef<HostShape> {
         std::vector<ShapePtr> parts = shape ? std::vector<ShapePtr>{Target()} : s.Selection();
         if (parts.empty()) Refuse();
         // The first shape takes in the others' paths; the others go.
@@ -675,7 +676,7 @@ HostRef<HostShape> StandinShape::Combine() {
 }
 
 bool StandinShape::Selected() {
-    return Run(s, "HostShape.Selected", json::array(), [&](json& e) {
+    return Run(s, OperationName(HostOp::HostShape_Selected), json::array(), [&](json& e) {
         bool selected = Target()->selected;
         e["result"] = selected;
         return selected;
@@ -683,18 +684,18 @@ bool StandinShape::Selected() {
 }
 
 void StandinShape::SetSelected(bool selected) {
-    Run(s, "HostShape.SetSelected", json::array({selected}), [&](json&) {
+    Run(s, OperationName(HostOp::HostShape_SetSelected), json::array({selected}), [&](json&) {
         Target()->selected = selected;
         if (selected) s.activeShape = shape;
     });
 }
 
 void StandinShape::Select() {
-    Run(s, "HostShape.Select", json::array(), [&](json&) { s.SelectOnly({Target()}); });
+    Run(s, OperationName(HostOp::HostShape_Select), json::array(), [&](json&) { s.SelectOnly({Target()}); });
 }
 
 HostRef<HostShapeRange> StandinShape::AsRange() {
-    return Run(s, "HostShape.AsRange", json::array(), [&](json&) -> HostRef<HostShapeRange> {
+    return Run(s, OperationName(HostOp::HostShape_AsRange), json::array(), [&](json&) -> HostRef<HostShapeRange> {
         return std::make_shared<StandinShapeRange>(host_, std::vector<ShapePtr>{Target()});
     });
 }
@@ -702,7 +703,7 @@ HostRef<HostShapeRange> StandinShape::AsRange() {
 // --- Export -------------------------------------------------------------------------
 
 void StandinExportOptions::EnableOption(bool on) {
-    Run(s, "HostExportOptions.EnableOption", json::array({on}), [&](json&) { enabled = on; });
+    Run(s, OperationName(HostOp::HostExportOptions_EnableOption), json::array({on}), [&](json&) { enabled = on; });
 }
 
 StandinExportFilter::StandinExportFilter(std::shared_ptr<StandinHost> host, std::string path,
@@ -710,26 +711,26 @@ StandinExportFilter::StandinExportFilter(std::shared_ptr<StandinHost> host, std:
     : StandinObject(std::move(host)), path_(std::move(path)), shapes_(std::move(shapes)) {}
 
 void StandinExportFilter::ScaleFactor(double value) {
-    Run(s, "HostExportFilter.ScaleFactor", json::array({value}), [&](json&) { scaleFactor_ = value; });
+    Run(s, OperationName(HostOp::HostExportFilter_ScaleFactor), json::array({value}), [&](json&) { scaleFactor_ = value; });
 }
 
 void StandinExportFilter::PlotterUnits(int16_t value) {
-    Run(s, "HostExportFilter.PlotterUnits", json::array({value}), [&](json&) {
+    Run(s, OperationName(HostOp::HostExportFilter_PlotterUnits), json::array({value}), [&](json&) {
         if (value <= 0) Refuse(hresult::kInvalidArg);
         plotterUnits_ = value;
     });
 }
 
 void StandinExportFilter::CurveResolution(double value) {
-    Run(s, "HostExportFilter.CurveResolution", json::array({value}), [&](json&) {});
+    Run(s, OperationName(HostOp::HostExportFilter_CurveResolution), json::array({value}), [&](json&) {});
 }
 
 void StandinExportFilter::RemoveHiddenLines(bool value) {
-    Run(s, "HostExportFilter.RemoveHiddenLines", json::array({value}), [&](json&) {});
+    Run(s, OperationName(HostOp::HostExportFilter_RemoveHiddenLines), json::array({value}), [&](json&) {});
 }
 
 void StandinExportFilter::AutomaticWeld(bool value) {
-    Run(s, "HostExportFilter.AutomaticWeld", json::array({value}), [&](json&) {});
+    Run(s, OperationName(HostOp::HostExportFilter_AutomaticWeld), json::array({value}), [&](json&) {});
 }
 
 std::string StandinExportFilter::Hpgl() const {
@@ -755,7 +756,7 @@ std::string StandinExportFilter::Hpgl() const {
 }
 
 void StandinExportFilter::Finish() {
-    Run(s, "HostExportFilter.Finish", json::array(), [&](json&) {
+    Run(s, OperationName(HostOp::HostExportFilter_Finish), json::array(), [&](json&) {
         std::string bytes = s.hasFixture ? s.fixtureBytes : Hpgl();
         try {
             s.writer(path_, bytes);
@@ -768,21 +769,21 @@ void StandinExportFilter::Finish() {
 // --- Colours, fills, outlines, bitmaps, traces, curves -----------------------------
 
 std::string StandinColor::Name(int32_t index) {
-    return Run(s, "HostColor.Name", json::array({index}), [&](json& e) {
+    return Run(s, OperationName(HostOp::HostColor_Name), json::array({index}), [&](json& e) {
         e["result"] = name;
         return name;
     });
 }
 
 HostRef<HostColor> StandinFill::Color() {
-    return Run(s, "HostFill.Color", json::array(), [&](json&) -> HostRef<HostColor> {
+    return Run(s, OperationName(HostOp::HostFill_Color), json::array(), [&](json&) -> HostRef<HostColor> {
         CheckAlive(shape);
         return std::make_shared<StandinColor>(host_, shape->fill);
     });
 }
 
 void StandinOutline::SetWidth(double value) {
-    Run(s, "HostOutline.SetWidth", json::array({value}), [&](json&) {
+    Run(s, OperationName(HostOp::HostOutline_SetWidth), json::array({value}), [&](json&) {
         CheckAlive(shape);
         shape->outlineWidth = value;
     });
@@ -790,7 +791,7 @@ void StandinOutline::SetWidth(double value) {
 
 HostRef<HostTrace> StandinBitmap::Trace(int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5,
                                         int32_t s6, int32_t s7, int32_t s8, int32_t s9) {
-    return Run(s, "HostBitmap.Trace", json::array({s1, s2, s3, s4, s5, s6, s7, s8, s9}),
+    return Run(s, OperationName(HostOp::HostBitmap_Trace), json::array({s1, s2, s3, s4, s5, s6, s7, s8, s9}),
                [&](json&) -> HostRef<HostTrace> {
                    CheckAlive(shape);
                    return std::make_shared<StandinTrace>(host_, shape);
@@ -798,7 +799,7 @@ HostRef<HostTrace> StandinBitmap::Trace(int32_t s1, int32_t s2, int32_t s3, int3
 }
 
 void StandinTrace::Finish() {
-    Run(s, "HostTrace.Finish", json::array(), [&](json&) {
+    Run(s, OperationName(HostOp::HostTrace_Finish), json::array(), [&](json&) {
         CheckAlive(bitmap);
         // The traced result: a curve around the bitmap, beside it on its
         // layer, and the new selection.
@@ -816,14 +817,14 @@ void StandinTrace::Finish() {
 }
 
 HostRef<HostSubPath> StandinCurve::CreateSubPath(double x, double y) {
-    return Run(s, "HostCurve.CreateSubPath", json::array({x, y}), [&](json&) -> HostRef<HostSubPath> {
+    return Run(s, OperationName(HostOp::HostCurve_CreateSubPath), json::array({x, y}), [&](json&) -> HostRef<HostSubPath> {
         data->subpaths.push_back({{x, y}});
         return std::make_shared<StandinSubPath>(host_, data, data->subpaths.size() - 1);
     });
 }
 
 void StandinSubPath::AppendLine(double x, double y, int32_t type) {
-    Run(s, "HostSubPath.AppendLine", json::array({x, y, type}),
+    Run(s, OperationName(HostOp::HostSubPath_AppendLine), json::array({x, y, type}),
         [&](json&) { curve->subpaths[index].push_back({x, y}); });
 }
 

@@ -11,8 +11,6 @@
 
 namespace vantrel::standin {
 
-constexpr int32_t kPltFilter = 1281;
-
 // Every object keeps the host (and so the document) alive and is counted
 // while it lives.
 class StandinObject {
