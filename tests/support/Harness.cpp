@@ -9,10 +9,8 @@
 
 #include "app/frmMain.h"
 #include "host/HostSession.h"
-#include "output/MarkOutput.h"
 #include "platform/Platform.h"
-#include "segment/DIVSegment.h"
-#include "settings/ModuleIni.h"
+#include "tests/support/ProgramState.h"
 #include "view/ToolbarView.h"
 
 namespace vantrel::testing {
@@ -69,11 +67,7 @@ Harness::Harness(const std::string& documentJson, HarnessOptions options)
         throw;
     }
 
-    // Program-wide values start as in a fresh process.
-    WorkFolder.clear();
-    TMarkCount = 0;
-    PartCount = 0;
-
+    ResetProgramState();
     SetPlatform(platform_.get());
     SetToolbarView(view_.get());
     InstallStandin(host_, *build_);
