@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/HostOperations.h"
 #include "host/standin/StandinState.h"
 
 namespace vantrel::standin {
@@ -127,7 +128,7 @@ public:
 
 private:
     std::vector<ShapePtr> Alive() const;
-    double Edge(const char* op, double Box::*edge);
+    double Edge(HostOp op, double Box::*edge);
     std::vector<ShapePtr> shapes_;
 };
 
@@ -162,7 +163,7 @@ public:
 
 private:
     ShapePtr Target() const;
-    double Edge(const char* op, double Shape::*edge);
+    double Edge(HostOp op, double Shape::*edge);
 };
 
 class StandinExportOptions : public HostExportOptions, StandinObject {
