@@ -68,6 +68,12 @@ build_preset() {
         fail "build $preset (see out/logs/build-$preset.log)"
         return 1
     fi
+    # The Windows deliverables go to dist/<arch>/ by the install step only.
+    if [ "$preset" != native ] && ! cmake --install "build/$preset" >>"$out/logs/build-$preset.log" 2>&1; then
+        tail -10 "$out/logs/build-$preset.log"
+        fail "install $preset (see out/logs/build-$preset.log)"
+        return 1
+    fi
     pass "build $preset"
 }
 

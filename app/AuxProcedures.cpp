@@ -5,15 +5,16 @@
 // In the X7 and X8 builds, BuildMarkHeaderFile and ShiftMarkLine1 start their
 // chains from the second application class; ProbeSelection and DrawTestShape
 // from the first.
+#include "app/AuxProcedures.h"
+
 #include <cstdint>
 #include <string>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
 #include "host/HostSession.h"
 #include "output/Cutout.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 
@@ -30,7 +31,7 @@ HostRef<HostShapeRange> MarkLayerShapes() {
 void BuildMarkHeaderFile() {
     const std::string header = AppFolderFile("VantrelPro4.tmp");
     const std::string body = AppFolderFile("VantrelPro3.tmp");
-    if (Sys().FileExists(header)) Sys().DeleteFile(header);
+    if (Sys().FileExists(header)) Sys().RemoveFile(header);
     if (!Sys().FileExists(body)) return;
 
     ApplyDocumentPreamble(*SecondApp());

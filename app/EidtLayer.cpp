@@ -1,4 +1,5 @@
-#include "app/Procedures.h"
+
+#include "app/EidtLayer.h"
 
 namespace vantrel {
 

@@ -2,10 +2,11 @@
 // target exists: an open of a missing page is the shell's business, and a
 // start of a missing program throws FileError to the caller (the window's
 // command edge).
+#include "app/HelpCommands.h"
+
 #include "app/HelpTargets.h"
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
 #include "platform/Platform.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 

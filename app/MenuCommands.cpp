@@ -1,6 +1,8 @@
 #include "app/MenuCommands.h"
 
-#include "app/Procedures.h"
+#include "app/HelpCommands.h"
+#include "output/ContourOutput.h"
+#include "output/CutOutput.h"
 
 namespace vantrel {
 

@@ -1,17 +1,17 @@
-// The toolbar window's load and close, and its two looks. Only the window
+// The toolbar window's load and close. Only the window
 // itself is touched here, through the ToolbarView seam; files and folders go
 // through the platform, so every step runs the same natively and on Windows.
+#include "app/frmMain.h"
+
 #include <algorithm>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
+#include "app/EidtLayer.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "settings/ModuleIni.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
-
-std::string WorkFolder;
 
 namespace {
 
@@ -71,7 +71,7 @@ void UnloadToolbarWindow() {
         // A file that is in use or read-only must not keep the window open,
         // nor spare the files after it.
         SkipStep([&] {
-            if (Sys().FileExists(path)) Sys().DeleteFile(path);
+            if (Sys().FileExists(path)) Sys().RemoveFile(path);
         });
     }
     // The toolbar is the program's only window: there is no other to unload.
@@ -79,25 +79,6 @@ void UnloadToolbarWindow() {
 
 void ReportCommandFailure(int32_t number, const std::string& description) {
     ShowText("Error " + std::to_string(number) + " (" + description + ")", MessageIcon::Critical);
-}
-
-void BeforeSend() {
-    Toolbar().SetVisible(ToolbarControl::Image2, false);
-    Toolbar().SetVisible(ToolbarControl::Image4, false);
-    Toolbar().SetEnabled(ToolbarControl::Image2, false);
-    Toolbar().SetEnabled(ToolbarControl::Image4, false);
-    Toolbar().SetVisible(ToolbarControl::Image7, true);
-    // Wide enough for the 2115-twip banner.
-    Toolbar().SetOuterWidthTwips(2240);
-}
-
-void AfterSend() {
-    Toolbar().SetVisible(ToolbarControl::Image7, false);
-    Toolbar().SetVisible(ToolbarControl::Image2, true);
-    Toolbar().SetVisible(ToolbarControl::Image4, true);
-    Toolbar().SetEnabled(ToolbarControl::Image2, true);
-    Toolbar().SetEnabled(ToolbarControl::Image4, true);
-    Toolbar().SetOuterWidthTwips(1000);
 }
 
 }  // namespace vantrel

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Procedures.h"
 #include "bench/JobGenerator.h"
 #include "platform/Errors.h"
 #include "platform/FilesOnlyPlatform.h"
+#include "segment/DIVSegment.h"
 #include "segment/Segmentation.h"
 
 extern char** environ;
@@ -52,7 +52,7 @@ public:
         if (fd < 0) throw FileError(err::kPathFileAccess, "Path/File access error", path);
         return std::make_unique<Output>(fd);
     }
-    void MessageBox(const std::string& text, const std::string&, MessageIcon) override {
+    void ShowMessageBox(const std::string& text, const std::string&, MessageIcon) override {
         ++messages;
         std::fprintf(stderr, "message: %s\n", text.c_str());
     }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "host/HostError.h"
@@ -57,6 +58,11 @@ class HostOutlineArgB;
 // The argument of an Item look-up: a name (a string VARIANT) or a 1-based
 // position (a 16-bit integer VARIANT; only 1 is used).
 using HostItemKey = std::variant<std::string, int16_t>;
+// The one position an Item look-up uses: the first shape.
+inline constexpr int16_t kFirstShape = 1;
+
+// The filter code of HostDocument.Export that writes an HPGL plot file.
+inline constexpr int32_t kPltFilter = 1281;
 
 // The host's standard Automation enumerator over a collection. Next returns
 // the next element taken as T, or null at the end. Destroying the enumerator
@@ -248,5 +254,21 @@ public:
     virtual ~HostSubPath() = default;
     virtual void AppendLine(double x, double y, int32_t type) = 0;  // result dropped
 };
+
+// Every member above has the signature of its line in the operation table.
+namespace host_table {
+template <class Kind, class Function>
+using Member = Function Kind::*;
+#define HOST_OPERATION(kind, name, positionA, positionB, ...)                   \
+    static_assert(std::is_same_v<decltype(&kind::name), Member<kind, __VA_ARGS__>>, \
+                  #kind "." #name " differs from host/HostOperations.inc");
+#define HOST_ENUMERATOR(kind, element)                                                          \
+    static_assert(std::is_same_v<decltype(&kind::NewEnum),                                      \
+                                 Member<kind, std::unique_ptr<HostEnum<element>>()>>,         \
+                  #kind "._NewEnum differs from host/HostOperations.inc");
+#include "host/HostOperations.inc"
+#undef HOST_OPERATION
+#undef HOST_ENUMERATOR
+}  // namespace host_table
 
 }  // namespace vantrel

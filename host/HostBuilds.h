@@ -1,6 +1,6 @@
 // The per-deliverable binding table: which host version each executable is
-// made for, its interface family, its class identifiers and the two member
-// positions of HostDocument that differ between the families.
+// made for, its interface family and its class identifiers. The member
+// positions per family are in the operation table (host/HostOperations.inc).
 #pragma once
 
 #include <string>
@@ -13,8 +13,6 @@ struct HostBuild {
     const char* appClassFirst;        // the application class
     const char* appClassSecond;       // X7 and X8 only, else nullptr
     const char* exportOptionsClass;
-    int exportPosition;               // HostDocument.Export
-    int probeObjectPosition;          // HostDocument.ProbeObject
 };
 
 // The seven deliverables, in the order X3, X4, X5, X6, X7, X8, 2017.

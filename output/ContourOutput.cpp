@@ -2,14 +2,18 @@
 // shapes the selection goes out as one plot file with the frame lines to the
 // single sender; with them the plot is cut into bands, one part file each,
 // for the multi-part sender.
+#include "output/ContourOutput.h"
+
 #include <string>
 
-#include "app/Procedures.h"
 #include "host/HostSession.h"
 #include "output/Cutout.h"
+#include "output/MarkOutput.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
+#include "segment/DIVSegment.h"
 #include "settings/ModuleIni.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 

@@ -9,23 +9,23 @@
 // that is prepared, cleaned and outlined) from the first application class
 // and everything else from the second; Comt uses the second class and
 // TraceBitmaps the first throughout.
+#include "output/ContourTracing.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
 #include "host/HostSession.h"
 #include "output/Cutout.h"
 #include "platform/Errors.h"
 #include "settings/ModuleIni.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 
 namespace {
 
 constexpr int32_t kBitmapKind = 5;
-constexpr int16_t kFirstShape = 1;
 constexpr int kMsgSelectFirst = 3;
 // "Object variable not set": a step that acts on an object an earlier,
 // skipped step failed to deliver.

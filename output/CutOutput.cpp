@@ -1,14 +1,16 @@
 // The cut output of the toolbar's main button: export the selection as a plot
 // file into the work folder, put the position line over its first bytes and
 // hand it to the single sender program.
+#include "output/CutOutput.h"
+
 #include <string>
 
-#include "app/Procedures.h"
 #include "host/HostSession.h"
 #include "output/Cutout.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "settings/ModuleIni.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Procedures.h"
+#include "output/MarkOutput.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
+#include "segment/DIVSegment.h"
 #include "settings/ModuleIni.h"
 
 namespace vantrel {
 
 namespace {
-constexpr int32_t kPltFilter = 1281;
 constexpr int32_t kRangeSelection = 2;
 }  // namespace
 

@@ -107,6 +107,12 @@ inline const char* const kMultiSender = "VantrelCDR-Multi.exe";
 // resolution differs between the selection export and the layer exports.
 void PutPltSettingsAndFinish(HostExportFilter& filter, double curveResolution);
 
+// Exports the selection into `path` through the plot-file filter; host
+// failures pass to the caller.
+bool ExportPlt(const std::string& path);
+// Writes the cutter's position line over the start of the job file `path`.
+void WriteDbCommand(const std::string& path);
+
 // The work-folder job files.
 std::string SingleJobPath();  // WorkFolder + "\VantrelPro1.tmp"
 std::string MultiJobPath();   // WorkFolder + "\MS.plt"

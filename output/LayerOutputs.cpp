@@ -6,23 +6,24 @@
 // OutCutLinedata, CreateImfileLayer and OutImLinedata use the second class
 // throughout; CreateMarks and the layer exports use the second class except
 // for the one chain marked "first class" where it is written.
+#include "output/LayerOutputs.h"
+
 #include <cstdint>
 #include <string>
 
-#include "app/Procedures.h"
 #include "host/HostSession.h"
 #include "output/Cutout.h"
+#include "output/MarkOutput.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
+#include "segment/DIVSegment.h"
 #include "settings/ModuleIni.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr int32_t kPltFilter = 1281;
 constexpr int32_t kRangeHandedShape = 0;
-constexpr int16_t kFirstShape = 1;
 
 // Arm length of each L-shaped mark, and how far its corner lies outside the
 // contour's box, in millimetres.

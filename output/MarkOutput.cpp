@@ -1,10 +1,11 @@
 // Module MarkOutput: the cutter's registration-mark frame lines. "TB" gives
 // the frame's width, height and lower-right corner in plotter units, "SB" the
 // mark number. The frame is the box of "MarkLine" on "MarkLayer".
+#include "output/MarkOutput.h"
+
 #include <cmath>
 #include <string>
 
-#include "app/Procedures.h"
 #include "host/HostSession.h"
 #include "output/Cutout.h"
 #include "platform/Errors.h"

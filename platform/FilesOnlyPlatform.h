@@ -17,7 +17,7 @@ public:
     std::string FindFirstName(const std::string&) override { Unserved(); }
     bool FileExists(const std::string&) override { Unserved(); }
     void CreateFolder(const std::string&) override { Unserved(); }
-    void DeleteFile(const std::string&) override { Unserved(); }
+    void RemoveFile(const std::string&) override { Unserved(); }
     void OverwriteStart(const std::string&, const std::string&) override { Unserved(); }
     void Append(const std::string&, const std::string&) override { Unserved(); }
     void StartProgram(const std::string&, const std::string&, ShowMode) override { Unserved(); }
@@ -31,7 +31,7 @@ public:
     bool WritePrivateProfileStringA(const char*, const char*, const char*, const char*) override {
         Unserved();
     }
-    std::string LoadString(int) override { Unserved(); }
+    std::string StringResource(int) override { Unserved(); }
 
 protected:
     [[noreturn]] static void Unserved() {

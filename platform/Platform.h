@@ -69,7 +69,7 @@ public:
     // also when something of that name already exists.
     virtual void CreateFolder(const std::string& path) = 0;
     // Deletes one file. Throws FileError (53 missing, 75 in use/read-only).
-    virtual void DeleteFile(const std::string& path) = 0;
+    virtual void RemoveFile(const std::string& path) = 0;
 
     // Reads a file. Throws FileError (53 when missing, 75 when it cannot be
     // opened).
@@ -111,10 +111,10 @@ public:
 
     // --- User interface ---------------------------------------------------
     // A modal message box with an OK button.
-    virtual void MessageBox(const std::string& text, const std::string& title,
-                            MessageIcon icon) = 0;
+    virtual void ShowMessageBox(const std::string& text, const std::string& title,
+                                MessageIcon icon) = 0;
     // A text of the program's string table; empty when the id has none.
-    virtual std::string LoadString(int id) = 0;
+    virtual std::string StringResource(int id) = 0;
     // The decimal separator of the user's number format ("." or ",", ...).
     virtual std::string DecimalSeparator() = 0;
 };

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <new>
 
-#include "app/Procedures.h"
 #include "platform/Errors.h"
+#include "segment/DIVSegment.h"
 #include "segment/Segmentation.h"
 
 namespace vantrel {

@@ -1,9 +1,11 @@
 // The entry of the segmented plot output: the job file in the work folder,
 // the mark frame from the host.
-#include "app/Procedures.h"
+#include "segment/DIVSegment.h"
+
 #include "host/Host.h"
 #include "host/HostSession.h"
 #include "segment/Segmentation.h"
+#include "settings/ModuleIni.h"
 
 namespace vantrel {
 

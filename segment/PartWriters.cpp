@@ -13,8 +13,8 @@
 #include <memory>
 #include <new>
 
-#include "app/Procedures.h"
 #include "platform/Errors.h"
+#include "segment/DIVSegment.h"
 #include "segment/Segmentation.h"
 
 namespace vantrel {

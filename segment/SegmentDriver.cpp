@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Procedures.h"
 #include "platform/Errors.h"
+#include "segment/DIVSegment.h"
 #include "segment/Segmentation.h"
 #include "settings/ModuleIni.h"
 

@@ -8,7 +8,7 @@
 // that text comparisons stay exact and "reading it as a number" gives the
 // nearest double, or the Overflow failure when it is beyond any double.
 //
-// Only app/Procedures.h is the module's public face (PartCount,
+// Only segment/DIVSegment.h is the module's public face (PartCount,
 // DivideSegments); this header is for the module's own files and its tests.
 #pragma once
 

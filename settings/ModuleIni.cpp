@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "app/Procedures.h"
 
 namespace vantrel {
 
+std::string WorkFolder;
 std::string IniFile;
 int32_t LangId = 0;
 const char* const kAppTitle = "VantrelCDR";
@@ -66,10 +66,10 @@ void InitLanguage() {
     SetLanguage(chinese);
 }
 
-std::string MessageText(int nn) { return Sys().LoadString(100 * LangId + nn); }
+std::string MessageText(int nn) { return Sys().StringResource(100 * LangId + nn); }
 
 void ShowMessage(int nn, MessageIcon icon) { ShowText(MessageText(nn), icon); }
 
-void ShowText(const std::string& text, MessageIcon icon) { Sys().MessageBox(text, kAppTitle, icon); }
+void ShowText(const std::string& text, MessageIcon icon) { Sys().ShowMessageBox(text, kAppTitle, icon); }
 
 }  // namespace vantrel

@@ -9,6 +9,7 @@
 
 namespace vantrel {
 
+extern std::string WorkFolder;  // set once by the load, then only read
 extern std::string IniFile;  // WorkFolder + "\Config.ini"; set by SetLanguage/InitLanguage
 extern int32_t LangId;       // 0 until the load has run InitLanguage, then 1
 

@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/ToolbarView.h"
 #include "app/win32/ToolbarWindow.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 

@@ -6,18 +6,16 @@
 #include <exception>
 #include <string>
 
+#include "app/HelpCommands.h"
 #include "app/MenuCommands.h"
-#include "app/Procedures.h"
+#include "app/frmMain.h"
+#include "output/CutOutput.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "platform/win32/Text.h"
-#include "resources/ResourceIds.h"
 #include "settings/ModuleIni.h"
-
-#if __has_include("platform/win32/Win32Platform.h")
 #include "platform/win32/Win32Platform.h"
-#define VANTREL_HAVE_WIN32_PLATFORM 1
-#endif
+#include "resources/ResourceIds.h"
 
 namespace vantrel::win32 {
 
@@ -170,11 +168,9 @@ void ToolbarWindow::Create() {
     hwnd_ = CreateWindowExW(kExStyle, kWindowClass, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             outer.right - outer.left, outer.bottom - outer.top, owner_, nullptr,
                             instance_, this);
-#ifdef VANTREL_HAVE_WIN32_PLATFORM
     // Message boxes and shell windows belong to the toolbar, so that they
     // come up above it although it stays on top.
     if (auto* platform = dynamic_cast<Win32Platform*>(&Sys())) platform->SetOwnerWindow(hwnd_);
-#endif
     CreateControls();
     CreateMenus();
 }

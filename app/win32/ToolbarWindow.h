@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-#include "app/ToolbarView.h"
 #include "app/win32/PictureControl.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel::win32 {
 

@@ -8,16 +8,9 @@
 
 #include "app/win32/Lang.h"
 #include "host/HostBuilds.h"
-#include "platform/Platform.h"
-
-#if __has_include("platform/win32/Win32Platform.h")
-#include "platform/win32/Win32Platform.h"
-#define VANTREL_HAVE_WIN32_PLATFORM 1
-#endif
-#if __has_include("host/com/ComBinding.h")
 #include "host/com/ComBinding.h"
-#define VANTREL_HAVE_COM_BINDING 1
-#endif
+#include "platform/Platform.h"
+#include "platform/win32/Win32Platform.h"
 
 namespace vantrel {
 extern const char kBuildName[];
@@ -25,11 +18,8 @@ extern const char kBuildName[];
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace vantrel;
-#ifdef VANTREL_HAVE_WIN32_PLATFORM
     Win32Platform platform;
     SetPlatform(&platform);
-#endif
-#ifdef VANTREL_HAVE_COM_BINDING
     if (const HostBuild* build = FindHostBuild(kBuildName)) InstallComBinding(*build);
     // Without COM the toolbar still opens; each host command then reports
     // its own failure.
@@ -38,7 +28,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         com.emplace();
     } catch (const std::exception&) {
     }
-#endif
     Main();
     return 0;
 }

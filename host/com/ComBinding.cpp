@@ -1,11 +1,12 @@
 // Each operation of host/Host.h is one call at its position in the function
-// table of the interface of the build's family. Positions are written at the
-// call; the two that differ between the families come from the build table.
+// table of the interface of the build's family; the positions and the names
+// come from the operation table (host/HostOperations.inc).
 #include "host/com/ComBinding.h"
 
 #include <memory>
 #include <stdexcept>
 
+#include "host/HostOperations.h"
 #include "host/HostSession.h"
 #include "host/com/ComIds.h"
 #include "host/com/ComSupport.h"
@@ -28,50 +29,51 @@ public:
     IUnknown* Raw() const { return p_.Get(); }
 
 protected:
-    // Calls the member at `position` of the interface's function table.
+    // Calls the operation's member at its position in the function table of
+    // the build family's interface.
     template <class... Args>
-    void Call(int position, const char* name, Args... args) const {
+    void Call(HostOp op, Args... args) const {
         using Member = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
         void** table = *reinterpret_cast<void***>(p_.Get());
-        const Member member = reinterpret_cast<Member>(table[position]);
-        Check(member(p_.Get(), args...), name);
+        const Member member = reinterpret_cast<Member>(table[OperationPosition(op, build_.family)]);
+        Check(member(p_.Get(), args...), OperationName(op));
     }
 
     // A property read or a call whose result is a plain value in the last
     // out-parameter.
     template <class R, class... Args>
-    R Value(int position, const char* name, Args... args) const {
+    R Value(HostOp op, Args... args) const {
         R result{};
-        Call(position, name, args..., &result);
+        Call(op, args..., &result);
         return result;
     }
 
-    std::string Text(int position, const char* name) const {
+    std::string Text(HostOp op) const {
         Bstr result;
-        Call(position, name, result.Put());
+        Call(op, result.Put());
         return result.Utf8();
     }
 
     // A result typed as the host interface of its kind.
     template <class... Args>
-    ComPtr<IUnknown> Typed(int position, const char* name, Args... args) const {
+    ComPtr<IUnknown> Typed(HostOp op, Args... args) const {
         ComPtr<IUnknown> result;
-        Call(position, name, args..., result.Put());
-        if (!result) throw HostError(AsCode(E_POINTER), name);
+        Call(op, args..., result.Put());
+        if (!result) throw HostError(AsCode(E_POINTER), OperationName(op));
         return result;
     }
 
     // A result returned as a plain object and taken as `kind`.
     template <class... Args>
-    ComPtr<IUnknown> TakenAs(Kind kind, int position, const char* name, Args... args) const {
-        return Typed(position, name, args...).Query(Iid(kind), name);
+    ComPtr<IUnknown> TakenAs(Kind kind, HostOp op, Args... args) const {
+        return Typed(op, args...).Query(Iid(kind), OperationName(op));
     }
 
     // A call whose object result is dropped at once.
     template <class... Args>
-    void Dropped(int position, const char* name, Args... args) const {
+    void Dropped(HostOp op, Args... args) const {
         ComPtr<IUnknown> result;
-        Call(position, name, args..., result.Put());
+        Call(op, args..., result.Put());
     }
 
     template <class W>
@@ -124,7 +126,7 @@ ComPtr<IEnumVARIANT> Bound::Enumerate(const char* name) const {
 void Bound::PutNamed(const char* property, const char* name, VARIANT value) const {
     ComPtr<IUnknown> d = p_.Query(IID_IDispatch, name);
     auto* dispatch = static_cast<IDispatch*>(d.Get());
-    std::wstring wide = Utf8ToWide(property);
+    std::wstring wide = win32::ToWide(property);
     LPOLESTR names[1] = {wide.data()};
     DISPID id = DISPID_UNKNOWN;
     Check(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), name);
@@ -216,22 +218,22 @@ class ComDocument : public HostDocument, public Bound {
 public:
     using Bound::Bound;
     void SetPreambleRealA(double value) override {
-        Call(29, "HostDocument.SetPreambleRealA", value);
+        Call(HostOp::HostDocument_SetPreambleRealA, value);
     }
     void SetPreambleRealB(double value) override {
-        Call(31, "HostDocument.SetPreambleRealB", value);
+        Call(HostOp::HostDocument_SetPreambleRealB, value);
     }
     void SetPreambleCodeA(int32_t value) override {
-        Call(14, "HostDocument.SetPreambleCodeA", static_cast<LONG>(value));
+        Call(HostOp::HostDocument_SetPreambleCodeA, static_cast<LONG>(value));
     }
     void SetPreambleCodeB(int32_t value) override {
-        Call(27, "HostDocument.SetPreambleCodeB", static_cast<LONG>(value));
+        Call(HostOp::HostDocument_SetPreambleCodeB, static_cast<LONG>(value));
     }
     HostRef<HostExportFilter> Export(const std::string& path, int32_t filter, int32_t rangeCode,
                                      HostExportOptions* options,
                                      HostExportAuxOptions* aux) override;
     void SelectShapes(HostShape* shape) override;
-    void ProbeObject() override { Dropped(build().probeObjectPosition, "HostDocument.ProbeObject"); }
+    void ProbeObject() override { Dropped(HostOp::HostDocument_ProbeObject); }
 };
 
 class ComPage : public HostPage, public Bound {
@@ -252,16 +254,16 @@ public:
 class ComLayer : public HostLayer, public Bound {
 public:
     using Bound::Bound;
-    std::string Name() override { return Text(9, "HostLayer.Name"); }
+    std::string Name() override { return Text(HostOp::HostLayer_Name); }
     HostRef<HostShapes> Shapes() override;
-    void SetOutputFlag(bool on) override { Call(16, "HostLayer.SetOutputFlag", Flag(on)); }
-    void Activate() override { Call(12, "HostLayer.Activate"); }
-    void Delete() override { Call(25, "HostLayer.Delete"); }
+    void SetOutputFlag(bool on) override { Call(HostOp::HostLayer_SetOutputFlag, Flag(on)); }
+    void Activate() override { Call(HostOp::HostLayer_Activate); }
+    void Delete() override { Call(HostOp::HostLayer_Delete); }
     HostRef<HostShape> CreateCurveShape(HostCurve* curve) override;
-    void Paste() override { Dropped(40, "HostLayer.Paste"); }
+    void Paste() override { Dropped(HostOp::HostLayer_Paste); }
     void CreateTestShape(double a, double b, double c, double d, double e, double f,
                          int32_t g) override {
-        Dropped(43, "HostLayer.CreateTestShape", a, b, c, d, e, f, static_cast<LONG>(g));
+        Dropped(HostOp::HostLayer_CreateTestShape, a, b, c, d, e, f, static_cast<LONG>(g));
     }
 };
 
@@ -269,7 +271,7 @@ class ComShapes : public HostShapes, public Bound {
 public:
     using Bound::Bound;
     HostRef<HostShape> Item(const HostItemKey& key) override;
-    int32_t Count() override { return Value<LONG>(11, "HostShapes.Count"); }
+    int32_t Count() override { return Value<LONG>(HostOp::HostShapes_Count); }
     HostRef<HostShapeRange> All() override;
     std::unique_ptr<HostEnum<HostShape>> NewEnum() override;
 };
@@ -277,19 +279,19 @@ public:
 class ComShapeRange : public HostShapeRange, public Bound {
 public:
     using Bound::Bound;
-    int32_t Count() override { return Value<LONG>(11, "HostShapeRange.Count"); }
+    int32_t Count() override { return Value<LONG>(HostOp::HostShapeRange_Count); }
     HostRef<HostShapes> Shapes() override;
-    double LeftX() override { return Value<double>(124, "HostShapeRange.LeftX"); }
-    double RightX() override { return Value<double>(125, "HostShapeRange.RightX"); }
-    double TopY() override { return Value<double>(126, "HostShapeRange.TopY"); }
-    double BottomY() override { return Value<double>(127, "HostShapeRange.BottomY"); }
-    void Copy() override { Call(18, "HostShapeRange.Copy"); }
-    void Delete() override { Call(20, "HostShapeRange.Delete"); }
-    void PrepareTrace() override { Call(28, "HostShapeRange.PrepareTrace"); }
-    void MarkAction() override { Dropped(59, "HostShapeRange.MarkAction"); }
-    void AfterPasteAction() override { Call(61, "HostShapeRange.AfterPasteAction"); }
+    double LeftX() override { return Value<double>(HostOp::HostShapeRange_LeftX); }
+    double RightX() override { return Value<double>(HostOp::HostShapeRange_RightX); }
+    double TopY() override { return Value<double>(HostOp::HostShapeRange_TopY); }
+    double BottomY() override { return Value<double>(HostOp::HostShapeRange_BottomY); }
+    void Copy() override { Call(HostOp::HostShapeRange_Copy); }
+    void Delete() override { Call(HostOp::HostShapeRange_Delete); }
+    void PrepareTrace() override { Call(HostOp::HostShapeRange_PrepareTrace); }
+    void MarkAction() override { Dropped(HostOp::HostShapeRange_MarkAction); }
+    void AfterPasteAction() override { Call(HostOp::HostShapeRange_AfterPasteAction); }
     void ApplyColor(HostColor* color) override {
-        Call(62, "HostShapeRange.ApplyColor", RawOf(color));
+        Call(HostOp::HostShapeRange_ApplyColor, RawOf(color));
     }
     void SetOutline(double width, HostOutlineArgA* a, HostColor* color, HostOutlineArgB* b1,
                     HostOutlineArgB* b2, int32_t v6, int32_t v7, int32_t v8, int32_t v9,
@@ -298,95 +300,95 @@ public:
         // The three argument types are only ever empty references here.
         if (a || b1 || b2) throw std::logic_error("HostShapeRange.SetOutline takes empty references");
         IUnknown* none = nullptr;
-        Call(68, "HostShapeRange.SetOutline", width, none, RawOf(color), none, none,
+        Call(HostOp::HostShapeRange_SetOutline, width, none, RawOf(color), none, none,
              static_cast<LONG>(v6), static_cast<LONG>(v7), static_cast<LONG>(v8),
              static_cast<LONG>(v9), v10, static_cast<LONG>(v11), v12, static_cast<LONG>(v13),
              static_cast<LONG>(v14), static_cast<LONG>(v15), static_cast<LONG>(v16));
     }
-    void AfterCleanupAction() override { Call(69, "HostShapeRange.AfterCleanupAction"); }
+    void AfterCleanupAction() override { Call(HostOp::HostShapeRange_AfterCleanupAction); }
     std::unique_ptr<HostEnum<HostShape>> NewEnum() override;
 };
 
 class ComShape : public HostShape, public Bound {
 public:
     using Bound::Bound;
-    std::string Name() override { return Text(11, "HostShape.Name"); }
+    std::string Name() override { return Text(HostOp::HostShape_Name); }
     HostRef<HostLayer> Layer() override;
-    double LeftX() override { return Value<double>(183, "HostShape.LeftX"); }
-    double RightX() override { return Value<double>(184, "HostShape.RightX"); }
-    double TopY() override { return Value<double>(185, "HostShape.TopY"); }
-    double BottomY() override { return Value<double>(186, "HostShape.BottomY"); }
+    double LeftX() override { return Value<double>(HostOp::HostShape_LeftX); }
+    double RightX() override { return Value<double>(HostOp::HostShape_RightX); }
+    double TopY() override { return Value<double>(HostOp::HostShape_TopY); }
+    double BottomY() override { return Value<double>(HostOp::HostShape_BottomY); }
     void SetName(const std::string& name) override {
         Bstr text(name);
-        Call(12, "HostShape.SetName", text.Get());
+        Call(HostOp::HostShape_SetName, text.Get());
     }
     HostRef<HostBitmap> Bitmap() override;
-    int32_t Kind() override { return Value<LONG>(27, "HostShape.Kind"); }
+    int32_t Kind() override { return Value<LONG>(HostOp::HostShape_Kind); }
     HostRef<HostOutline> Outline() override;
     HostRef<HostFill> Fill() override;
-    void Delete() override { Call(31, "HostShape.Delete"); }
-    void MoveBy(double dx, double dy) override { Call(34, "HostShape.MoveBy", dx, dy); }
-    void Copy() override { Call(46, "HostShape.Copy"); }
-    void BeforePasteAction() override { Call(62, "HostShape.BeforePasteAction"); }
+    void Delete() override { Call(HostOp::HostShape_Delete); }
+    void MoveBy(double dx, double dy) override { Call(HostOp::HostShape_MoveBy, dx, dy); }
+    void Copy() override { Call(HostOp::HostShape_Copy); }
+    void BeforePasteAction() override { Call(HostOp::HostShape_BeforePasteAction); }
     void GetPosition(double& x, double& y) override {
         double px = 0, py = 0;
-        Call(68, "HostShape.GetPosition", &px, &py);
+        Call(HostOp::HostShape_GetPosition, &px, &py);
         x = px;
         y = py;
     }
     void GetSize(double& width, double& height) override {
         double w = 0, h = 0;
-        Call(69, "HostShape.GetSize", &w, &h);
+        Call(HostOp::HostShape_GetSize, &w, &h);
         width = w;
         height = h;
     }
     HostRef<HostShape> Combine() override {
-        return Wrap<ComShape>(TakenAs(com::Kind::Shape, 72, "HostShape.Combine"));
+        return Wrap<ComShape>(TakenAs(com::Kind::Shape, HostOp::HostShape_Combine));
     }
-    bool Selected() override { return Value<VARIANT_BOOL>(89, "HostShape.Selected") != VARIANT_FALSE; }
-    void SetSelected(bool selected) override { Call(90, "HostShape.SetSelected", Flag(selected)); }
-    void Select() override { Call(123, "HostShape.Select"); }
+    bool Selected() override { return Value<VARIANT_BOOL>(HostOp::HostShape_Selected) != VARIANT_FALSE; }
+    void SetSelected(bool selected) override { Call(HostOp::HostShape_SetSelected, Flag(selected)); }
+    void Select() override { Call(HostOp::HostShape_Select); }
     HostRef<HostShapeRange> AsRange() override {
-        return Wrap<ComShapeRange>(TakenAs(com::Kind::ShapeRange, 131, "HostShape.AsRange"));
+        return Wrap<ComShapeRange>(TakenAs(com::Kind::ShapeRange, HostOp::HostShape_AsRange));
     }
 };
 
 class ComExportOptions : public HostExportOptions, public Bound {
 public:
     using Bound::Bound;
-    void EnableOption(bool on) override { Call(25, "HostExportOptions.EnableOption", Flag(on)); }
+    void EnableOption(bool on) override { Call(HostOp::HostExportOptions_EnableOption, Flag(on)); }
 };
 
 class ComExportFilter : public HostExportFilter, public Bound {
 public:
     using Bound::Bound;
     template <class Fill>
-    void Put(const char* property, const char* name, VARTYPE type, Fill fill) const {
+    void Put(HostOp op, VARTYPE type, Fill fill) const {
         VARIANT v;
         VariantInit(&v);
         v.vt = type;
         fill(v);
-        PutNamed(property, name, v);
+        PutNamed(Operation(op).member, OperationName(op), v);
     }
     void ScaleFactor(double value) override {
-        Put("ScaleFactor", "HostExportFilter.ScaleFactor", VT_R8, [&](VARIANT& v) { v.dblVal = value; });
+        Put(HostOp::HostExportFilter_ScaleFactor, VT_R8, [&](VARIANT& v) { v.dblVal = value; });
     }
     void PlotterUnits(int16_t value) override {
-        Put("PlotterUnits", "HostExportFilter.PlotterUnits", VT_I2, [&](VARIANT& v) { v.iVal = value; });
+        Put(HostOp::HostExportFilter_PlotterUnits, VT_I2, [&](VARIANT& v) { v.iVal = value; });
     }
     void CurveResolution(double value) override {
-        Put("CurveResolution", "HostExportFilter.CurveResolution", VT_R8,
+        Put(HostOp::HostExportFilter_CurveResolution, VT_R8,
             [&](VARIANT& v) { v.dblVal = value; });
     }
     void RemoveHiddenLines(bool value) override {
-        Put("RemoveHiddenLines", "HostExportFilter.RemoveHiddenLines", VT_BOOL,
+        Put(HostOp::HostExportFilter_RemoveHiddenLines, VT_BOOL,
             [&](VARIANT& v) { v.boolVal = Flag(value); });
     }
     void AutomaticWeld(bool value) override {
-        Put("AutomaticWeld", "HostExportFilter.AutomaticWeld", VT_BOOL,
+        Put(HostOp::HostExportFilter_AutomaticWeld, VT_BOOL,
             [&](VARIANT& v) { v.boolVal = Flag(value); });
     }
-    void Finish() override { Call(8, "HostExportFilter.Finish"); }
+    void Finish() override { Call(HostOp::HostExportFilter_Finish); }
 };
 
 class ComColor : public HostColor, public Bound {
@@ -394,7 +396,7 @@ public:
     using Bound::Bound;
     std::string Name(int32_t index) override {
         Bstr result;
-        Call(64, "HostColor.Name", static_cast<LONG>(index), result.Put());
+        Call(HostOp::HostColor_Name, static_cast<LONG>(index), result.Put());
         return result.Utf8();
     }
 };
@@ -402,19 +404,19 @@ public:
 class ComFill : public HostFill, public Bound {
 public:
     using Bound::Bound;
-    HostRef<HostColor> Color() override { return Wrap<ComColor>(Typed(8, "HostFill.Color")); }
+    HostRef<HostColor> Color() override { return Wrap<ComColor>(Typed(HostOp::HostFill_Color)); }
 };
 
 class ComOutline : public HostOutline, public Bound {
 public:
     using Bound::Bound;
-    void SetWidth(double value) override { Call(8, "HostOutline.SetWidth", value); }
+    void SetWidth(double value) override { Call(HostOp::HostOutline_SetWidth, value); }
 };
 
 class ComTrace : public HostTrace, public Bound {
 public:
     using Bound::Bound;
-    void Finish() override { Dropped(31, "HostTrace.Finish"); }
+    void Finish() override { Dropped(HostOp::HostTrace_Finish); }
 };
 
 class ComBitmap : public HostBitmap, public Bound {
@@ -422,7 +424,7 @@ public:
     using Bound::Bound;
     HostRef<HostTrace> Trace(int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5,
                              int32_t s6, int32_t s7, int32_t s8, int32_t s9) override {
-        return Wrap<ComTrace>(TakenAs(com::Kind::Trace, 39, "HostBitmap.Trace",
+        return Wrap<ComTrace>(TakenAs(com::Kind::Trace, HostOp::HostBitmap_Trace,
                                       static_cast<LONG>(s1), static_cast<LONG>(s2),
                                       static_cast<LONG>(s3), static_cast<LONG>(s4),
                                       static_cast<LONG>(s5), static_cast<LONG>(s6),
@@ -435,7 +437,7 @@ class ComSubPath : public HostSubPath, public Bound {
 public:
     using Bound::Bound;
     void AppendLine(double x, double y, int32_t type) override {
-        Dropped(29, "HostSubPath.AppendLine", x, y, static_cast<LONG>(type));
+        Dropped(HostOp::HostSubPath_AppendLine, x, y, static_cast<LONG>(type));
     }
 };
 
@@ -443,41 +445,41 @@ class ComCurve : public HostCurve, public Bound {
 public:
     using Bound::Bound;
     HostRef<HostSubPath> CreateSubPath(double x, double y) override {
-        return Wrap<ComSubPath>(Typed(14, "HostCurve.CreateSubPath", x, y));
+        return Wrap<ComSubPath>(Typed(HostOp::HostCurve_CreateSubPath, x, y));
     }
 };
 
 // --- HostApplication ---------------------------------------------------
 
 HostRef<HostDocument> ComApplication::ActiveDocument() {
-    return Wrap<ComDocument>(Typed(12, "HostApplication.ActiveDocument"));
+    return Wrap<ComDocument>(Typed(HostOp::HostApplication_ActiveDocument));
 }
 HostRef<HostPage> ComApplication::ActivePage() {
-    return Wrap<ComPage>(Typed(13, "HostApplication.ActivePage"));
+    return Wrap<ComPage>(Typed(HostOp::HostApplication_ActivePage));
 }
 HostRef<HostShapeRange> ComApplication::SelectionRange() {
-    return Wrap<ComShapeRange>(Typed(48, "HostApplication.SelectionRange"));
+    return Wrap<ComShapeRange>(Typed(HostOp::HostApplication_SelectionRange));
 }
 HostRef<HostShape> ComApplication::ActiveShape() {
-    return Wrap<ComShape>(Typed(51, "HostApplication.ActiveShape"));
+    return Wrap<ComShape>(Typed(HostOp::HostApplication_ActiveShape));
 }
 HostRef<HostExportOptions> ComApplication::ExportOptions() {
     return Wrap<ComExportOptions>(
-        TakenAs(com::Kind::ExportOptions, 79, "HostApplication.ExportOptions"));
+        TakenAs(com::Kind::ExportOptions, HostOp::HostApplication_ExportOptions));
 }
 HostRef<HostLayer> ComApplication::ActiveLayer() {
-    return Wrap<ComLayer>(Typed(44, "HostApplication.ActiveLayer"));
+    return Wrap<ComLayer>(Typed(HostOp::HostApplication_ActiveLayer));
 }
 HostRef<HostShape> ComApplication::SelectionShape() {
-    return Wrap<ComShape>(Typed(45, "HostApplication.SelectionShape"));
+    return Wrap<ComShape>(Typed(HostOp::HostApplication_SelectionShape));
 }
 HostRef<HostColor> ComApplication::CreateColor(int32_t c1, int32_t c2, int32_t c3, int32_t c4) {
-    return Wrap<ComColor>(Typed(59, "HostApplication.CreateColor", static_cast<LONG>(c1),
+    return Wrap<ComColor>(Typed(HostOp::HostApplication_CreateColor, static_cast<LONG>(c1),
                                 static_cast<LONG>(c2), static_cast<LONG>(c3),
                                 static_cast<LONG>(c4)));
 }
 HostRef<HostCurve> ComApplication::CreateCurve(HostDocument* document) {
-    return Wrap<ComCurve>(Typed(86, "HostApplication.CreateCurve", RawOf(document)));
+    return Wrap<ComCurve>(Typed(HostOp::HostApplication_CreateCurve, RawOf(document)));
 }
 
 // --- HostDocument ------------------------------------------------------
@@ -488,14 +490,13 @@ HostRef<HostExportFilter> ComDocument::Export(const std::string& path, int32_t f
     if (aux) throw std::logic_error("HostDocument.Export takes an empty HostExportAuxOptions");
     Bstr file(path);
     IUnknown* none = nullptr;
-    return Wrap<ComExportFilter>(TakenAs(com::Kind::ExportFilter, build().exportPosition,
-                                         "HostDocument.Export", file.Get(),
+    return Wrap<ComExportFilter>(TakenAs(com::Kind::ExportFilter, HostOp::HostDocument_Export, file.Get(),
                                          static_cast<LONG>(filter), static_cast<LONG>(rangeCode),
                                          RawOf(options), none));
 }
 
 void ComDocument::SelectShapes(HostShape* shape) {
-    const char* name = "HostDocument.SelectShapes";
+    const char* name = OperationName(HostOp::HostDocument_SelectShapes);
     SafeArray shapes(SafeArrayCreateVector(VT_VARIANT, 0, 1));
     if (!shapes.Get()) throw HostError(AsCode(E_OUTOFMEMORY), name);
     Variant element;
@@ -512,60 +513,60 @@ void ComDocument::SelectShapes(HostShape* shape) {
     }
     LONG index = 0;
     Check(SafeArrayPutElement(shapes.Get(), &index, &element.Get()), name);
-    Call(98, name, shapes.Address());
+    Call(HostOp::HostDocument_SelectShapes, shapes.Address());
 }
 
 // --- HostPage, HostLayers, HostLayer --------------------------------------
 
-HostRef<HostLayers> ComPage::Layers() { return Wrap<ComLayers>(Typed(11, "HostPage.Layers")); }
-HostRef<HostShapes> ComPage::Shapes() { return Wrap<ComShapes>(Typed(12, "HostPage.Shapes")); }
+HostRef<HostLayers> ComPage::Layers() { return Wrap<ComLayers>(Typed(HostOp::HostPage_Layers)); }
+HostRef<HostShapes> ComPage::Shapes() { return Wrap<ComShapes>(Typed(HostOp::HostPage_Shapes)); }
 HostRef<HostLayer> ComPage::CreateLayer(const std::string& name) {
     Bstr text(name);
-    return Wrap<ComLayer>(Typed(28, "HostPage.CreateLayer", text.Get()));
+    return Wrap<ComLayer>(Typed(HostOp::HostPage_CreateLayer, text.Get()));
 }
 
 HostRef<HostLayer> ComLayers::Item(const HostItemKey& key) {
     ItemKey k(key);
-    return Wrap<ComLayer>(Typed(9, "HostLayers.Item", k.Get()));
+    return Wrap<ComLayer>(Typed(HostOp::HostLayers_Item, k.Get()));
 }
 std::unique_ptr<HostEnum<HostLayer>> ComLayers::NewEnum() {
-    const char* name = "HostLayers._NewEnum";
+    const char* name = OperationName(HostOp::HostLayers_NewEnum);
     return std::make_unique<ComEnum<HostLayer, ComLayer>>(Enumerate(name), build(), com::Kind::Layer);
 }
 
-HostRef<HostShapes> ComLayer::Shapes() { return Wrap<ComShapes>(Typed(11, "HostLayer.Shapes")); }
+HostRef<HostShapes> ComLayer::Shapes() { return Wrap<ComShapes>(Typed(HostOp::HostLayer_Shapes)); }
 HostRef<HostShape> ComLayer::CreateCurveShape(HostCurve* curve) {
-    return Wrap<ComShape>(Typed(39, "HostLayer.CreateCurveShape", RawOf(curve)));
+    return Wrap<ComShape>(Typed(HostOp::HostLayer_CreateCurveShape, RawOf(curve)));
 }
 
 // --- HostShapes, HostShapeRange, HostShape ---------------------------------
 
 HostRef<HostShape> ComShapes::Item(const HostItemKey& key) {
     ItemKey k(key);
-    return Wrap<ComShape>(Typed(9, "HostShapes.Item", k.Get()));
+    return Wrap<ComShape>(Typed(HostOp::HostShapes_Item, k.Get()));
 }
 HostRef<HostShapeRange> ComShapes::All() {
-    return Wrap<ComShapeRange>(Typed(13, "HostShapes.All"));
+    return Wrap<ComShapeRange>(Typed(HostOp::HostShapes_All));
 }
 std::unique_ptr<HostEnum<HostShape>> ComShapes::NewEnum() {
-    const char* name = "HostShapes._NewEnum";
+    const char* name = OperationName(HostOp::HostShapes_NewEnum);
     return std::make_unique<ComEnum<HostShape, ComShape>>(Enumerate(name), build(), com::Kind::Shape);
 }
 
 HostRef<HostShapes> ComShapeRange::Shapes() {
-    return Wrap<ComShapes>(Typed(128, "HostShapeRange.Shapes"));
+    return Wrap<ComShapes>(Typed(HostOp::HostShapeRange_Shapes));
 }
 std::unique_ptr<HostEnum<HostShape>> ComShapeRange::NewEnum() {
-    const char* name = "HostShapeRange._NewEnum";
+    const char* name = OperationName(HostOp::HostShapeRange_NewEnum);
     return std::make_unique<ComEnum<HostShape, ComShape>>(Enumerate(name), build(), com::Kind::Shape);
 }
 
-HostRef<HostLayer> ComShape::Layer() { return Wrap<ComLayer>(Typed(56, "HostShape.Layer")); }
-HostRef<HostBitmap> ComShape::Bitmap() { return Wrap<ComBitmap>(Typed(26, "HostShape.Bitmap")); }
+HostRef<HostLayer> ComShape::Layer() { return Wrap<ComLayer>(Typed(HostOp::HostShape_Layer)); }
+HostRef<HostBitmap> ComShape::Bitmap() { return Wrap<ComBitmap>(Typed(HostOp::HostShape_Bitmap)); }
 HostRef<HostOutline> ComShape::Outline() {
-    return Wrap<ComOutline>(Typed(28, "HostShape.Outline"));
+    return Wrap<ComOutline>(Typed(HostOp::HostShape_Outline));
 }
-HostRef<HostFill> ComShape::Fill() { return Wrap<ComFill>(Typed(29, "HostShape.Fill")); }
+HostRef<HostFill> ComShape::Fill() { return Wrap<ComFill>(Typed(HostOp::HostShape_Fill)); }
 
 // --- Creation ----------------------------------------------------------
 

@@ -32,7 +32,5 @@ constexpr int kKindCount = 20;
 
 // The interface identifier of a kind in family 'A' or 'B'.
 const IID& KindIid(Kind kind, char family);
-// The kind's name as the operation names use it ("HostShapeRange").
-const char* KindName(Kind kind);
 
 }  // namespace vantrel::com

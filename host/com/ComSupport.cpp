@@ -4,27 +4,8 @@
 
 namespace vantrel::com {
 
-std::wstring Utf8ToWide(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
-
-std::string WideToUtf8(const wchar_t* text, size_t length) {
-    if (length == 0) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), n, nullptr,
-                        nullptr);
-    return utf8;
-}
-
 Bstr::Bstr(const std::string& utf8) {
-    const std::wstring wide = Utf8ToWide(utf8);
+    const std::wstring wide = win32::ToWide(utf8);
     b_ = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     if (!b_) throw HostError(static_cast<int32_t>(E_OUTOFMEMORY), "SysAllocStringLen");
 }

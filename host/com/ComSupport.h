@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/HostError.h"
+#include "platform/win32/Text.h"
 
 namespace vantrel::com {
 
@@ -54,10 +55,6 @@ public:
         Reset();
         return &p_;
     }
-    template <class U = IUnknown>
-    U** PutAs() {
-        return reinterpret_cast<U**>(Put());
-    }
     T* Detach() { return std::exchange(p_, nullptr); }
 
     // QueryInterface for iid; throws HostError(hr, call) when refused.
@@ -71,9 +68,6 @@ public:
 private:
     T* p_ = nullptr;
 };
-
-std::wstring Utf8ToWide(const std::string& text);
-std::string WideToUtf8(const wchar_t* text, size_t length);
 
 // An owned BSTR.
 class Bstr {
@@ -95,7 +89,7 @@ public:
     }
     BSTR Detach() { return std::exchange(b_, nullptr); }
     std::string Utf8() const { return ToUtf8(b_); }
-    static std::string ToUtf8(BSTR b) { return b ? WideToUtf8(b, SysStringLen(b)) : std::string(); }
+    static std::string ToUtf8(BSTR b) { return b ? win32::FromWide(b, static_cast<size_t>(SysStringLen(b))) : std::string(); }
 
 private:
     BSTR b_ = nullptr;

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "host/HostOperations.h"
 #include "host/HostSession.h"
 #include "host/standin/StandinObjects.h"
 #include "platform/Platform.h"
@@ -23,43 +24,14 @@ namespace {
 // RPC_E_DISCONNECTED: what every call on a closed host instance returns.
 constexpr int32_t kDisconnected = static_cast<int32_t>(0x80010108);
 
+// Every operation a fault can be injected into: the host's, and the two
+// calls around them that the binding makes.
 const std::set<std::string>& OperationNames() {
-    static const std::set<std::string> names = {
-        "CoCreateInstance",
-        "HostApplication.ActiveDocument", "HostApplication.ActivePage",
-        "HostApplication.SelectionRange", "HostApplication.ActiveShape",
-        "HostApplication.ExportOptions", "HostApplication.ActiveLayer",
-        "HostApplication.SelectionShape", "HostApplication.CreateColor",
-        "HostApplication.CreateCurve",
-        "HostDocument.SetPreambleRealA", "HostDocument.SetPreambleRealB",
-        "HostDocument.SetPreambleCodeA", "HostDocument.SetPreambleCodeB",
-        "HostDocument.Export", "HostDocument.SelectShapes", "HostDocument.ProbeObject",
-        "HostPage.Layers", "HostPage.Shapes", "HostPage.CreateLayer",
-        "HostLayers.Item", "HostLayers._NewEnum",
-        "HostLayer.Name", "HostLayer.Shapes", "HostLayer.SetOutputFlag", "HostLayer.Activate",
-        "HostLayer.Delete", "HostLayer.CreateCurveShape", "HostLayer.Paste",
-        "HostLayer.CreateTestShape",
-        "HostShapes.Item", "HostShapes.Count", "HostShapes.All", "HostShapes._NewEnum",
-        "HostShapeRange.Count", "HostShapeRange.Shapes", "HostShapeRange.LeftX",
-        "HostShapeRange.RightX", "HostShapeRange.TopY", "HostShapeRange.BottomY",
-        "HostShapeRange.Copy", "HostShapeRange.Delete", "HostShapeRange.PrepareTrace",
-        "HostShapeRange.MarkAction", "HostShapeRange.AfterPasteAction",
-        "HostShapeRange.ApplyColor", "HostShapeRange.SetOutline",
-        "HostShapeRange.AfterCleanupAction", "HostShapeRange._NewEnum",
-        "HostShape.Name", "HostShape.Layer", "HostShape.LeftX", "HostShape.RightX",
-        "HostShape.TopY", "HostShape.BottomY", "HostShape.SetName", "HostShape.Bitmap",
-        "HostShape.Kind", "HostShape.Outline", "HostShape.Fill", "HostShape.Delete",
-        "HostShape.MoveBy", "HostShape.Copy", "HostShape.BeforePasteAction",
-        "HostShape.GetPosition", "HostShape.GetSize", "HostShape.Combine", "HostShape.Selected",
-        "HostShape.SetSelected", "HostShape.Select", "HostShape.AsRange",
-        "HostExportOptions.EnableOption",
-        "HostExportFilter.ScaleFactor", "HostExportFilter.PlotterUnits",
-        "HostExportFilter.CurveResolution", "HostExportFilter.RemoveHiddenLines",
-        "HostExportFilter.AutomaticWeld", "HostExportFilter.Finish",
-        "HostColor.Name", "HostFill.Color", "HostOutline.SetWidth", "HostBitmap.Trace",
-        "HostTrace.Finish", "HostCurve.CreateSubPath", "HostSubPath.AppendLine",
-        "IEnumVARIANT.Next",
-    };
+    static const std::set<std::string> names = [] {
+        std::set<std::string> all = {"CoCreateInstance", "IEnumVARIANT.Next"};
+        for (const HostOperation& op : kHostOperations) all.insert(op.name);
+        return all;
+    }();
     return names;
 }
 

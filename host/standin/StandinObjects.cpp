@@ -45,6 +45,11 @@ auto Run(StandinHost::State& s, const char* op, json args, Body body,
     }
 }
 
+template <class Body>
+auto Run(StandinHost::State& s, HostOp op, json args, Body body, const std::string& app = {}) {
+    return Run(s, OperationName(op), std::move(args), std::move(body), app);
+}
+
 [[noreturn]] void Refuse(int32_t hr = hresult::kFail) { throw Refused{hr}; }
 
 json ItemKeyJson(const HostItemKey& key) {
@@ -142,28 +147,28 @@ StandinApplication::StandinApplication(std::shared_ptr<StandinHost> host, std::s
     : StandinObject(std::move(host)), classId_(std::move(classId)) {}
 
 HostRef<HostDocument> StandinApplication::ActiveDocument() {
-    return Run(s, "HostApplication.ActiveDocument", json::array(), [&](json&) -> HostRef<HostDocument> {
+    return Run(s, HostOp::HostApplication_ActiveDocument, json::array(), [&](json&) -> HostRef<HostDocument> {
         CheckDocument(s);
         return std::make_shared<StandinDocument>(host_);
     }, classId_);
 }
 
 HostRef<HostPage> StandinApplication::ActivePage() {
-    return Run(s, "HostApplication.ActivePage", json::array(), [&](json&) -> HostRef<HostPage> {
+    return Run(s, HostOp::HostApplication_ActivePage, json::array(), [&](json&) -> HostRef<HostPage> {
         CheckDocument(s);
         return std::make_shared<StandinPage>(host_);
     }, classId_);
 }
 
 HostRef<HostShapeRange> StandinApplication::SelectionRange() {
-    return Run(s, "HostApplication.SelectionRange", json::array(), [&](json&) -> HostRef<HostShapeRange> {
+    return Run(s, HostOp::HostApplication_SelectionRange, json::array(), [&](json&) -> HostRef<HostShapeRange> {
         CheckDocument(s);
         return std::make_shared<StandinShapeRange>(host_, s.Selection());
     }, classId_);
 }
 
 HostRef<HostShape> StandinApplication::ActiveShape() {
-    return Run(s, "HostApplication.ActiveShape", json::array(), [&](json& e) -> HostRef<HostShape> {
+    return Run(s, HostOp::HostApplication_ActiveShape, json::array(), [&](json& e) -> HostRef<HostShape> {
         CheckDocument(s);
         CheckAlive(s.activeShape);
         e["result"] = "HostShape " + s.activeShape->name;
@@ -172,13 +177,13 @@ HostRef<HostShape> StandinApplication::ActiveShape() {
 }
 
 HostRef<HostExportOptions> StandinApplication::ExportOptions() {
-    return Run(s, "HostApplication.ExportOptions", json::array(), [&](json&) -> HostRef<HostExportOptions> {
+    return Run(s, HostOp::HostApplication_ExportOptions, json::array(), [&](json&) -> HostRef<HostExportOptions> {
         return std::make_shared<StandinExportOptions>(host_);
     }, classId_);
 }
 
 HostRef<HostLayer> StandinApplication::ActiveLayer() {
-    return Run(s, "HostApplication.ActiveLayer", json::array(), [&](json& e) -> HostRef<HostLayer> {
+    return Run(s, HostOp::HostApplication_ActiveLayer, json::array(), [&](json& e) -> HostRef<HostLayer> {
         CheckDocument(s);
         CheckAlive(s.activeLayer);
         e["result"] = "HostLayer " + s.activeLayer->name;
@@ -187,14 +192,14 @@ HostRef<HostLayer> StandinApplication::ActiveLayer() {
 }
 
 HostRef<HostShape> StandinApplication::SelectionShape() {
-    return Run(s, "HostApplication.SelectionShape", json::array(), [&](json&) -> HostRef<HostShape> {
+    return Run(s, HostOp::HostApplication_SelectionShape, json::array(), [&](json&) -> HostRef<HostShape> {
         CheckDocument(s);
         return std::make_shared<StandinShape>(host_, nullptr);
     }, classId_);
 }
 
 HostRef<HostColor> StandinApplication::CreateColor(int32_t c1, int32_t c2, int32_t c3, int32_t c4) {
-    return Run(s, "HostApplication.CreateColor", json::array({c1, c2, c3, c4}),
+    return Run(s, HostOp::HostApplication_CreateColor, json::array({c1, c2, c3, c4}),
                [&](json& e) -> HostRef<HostColor> {
                    std::string name = ColorName(c1, c2, c3, c4);
                    e["result"] = "HostColor " + name;
@@ -203,7 +208,7 @@ HostRef<HostColor> StandinApplication::CreateColor(int32_t c1, int32_t c2, int32
 }
 
 HostRef<HostCurve> StandinApplication::CreateCurve(HostDocument* document) {
-    return Run(s, "HostApplication.CreateCurve", json::array({ObjectRef(document, "HostDocument")}),
+    return Run(s, HostOp::HostApplication_CreateCurve, json::array({ObjectRef(document, "HostDocument")}),
                [&](json&) -> HostRef<HostCurve> {
                    CheckDocument(s);
                    if (document == nullptr) Refuse(hresult::kInvalidArg);
@@ -214,19 +219,19 @@ HostRef<HostCurve> StandinApplication::CreateCurve(HostDocument* document) {
 // --- HostDocument -----------------------------------------------------------
 
 void StandinDocument::SetPreambleRealA(double value) {
-    Run(s, "HostDocument.SetPreambleRealA", json::array({value}), [&](json&) { s.preambleRealA = value; });
+    Run(s, HostOp::HostDocument_SetPreambleRealA, json::array({value}), [&](json&) { s.preambleRealA = value; });
 }
 
 void StandinDocument::SetPreambleRealB(double value) {
-    Run(s, "HostDocument.SetPreambleRealB", json::array({value}), [&](json&) { s.preambleRealB = value; });
+    Run(s, HostOp::HostDocument_SetPreambleRealB, json::array({value}), [&](json&) { s.preambleRealB = value; });
 }
 
 void StandinDocument::SetPreambleCodeA(int32_t value) {
-    Run(s, "HostDocument.SetPreambleCodeA", json::array({value}), [&](json&) { s.preambleCodeA = value; });
+    Run(s, HostOp::HostDocument_SetPreambleCodeA, json::array({value}), [&](json&) { s.preambleCodeA = value; });
 }
 
 void StandinDocument::SetPreambleCodeB(int32_t value) {
-    Run(s, "HostDocument.SetPreambleCodeB", json::array({value}), [&](json&) { s.preambleCodeB = value; });
+    Run(s, HostOp::HostDocument_SetPreambleCodeB, json::array({value}), [&](json&) { s.preambleCodeB = value; });
 }
 
 HostRef<HostExportFilter> StandinDocument::Export(const std::string& path, int32_t filter,
@@ -234,7 +239,7 @@ HostRef<HostExportFilter> StandinDocument::Export(const std::string& path, int32
                                                   HostExportAuxOptions* aux) {
     json args = json::array({path, filter, rangeCode, ObjectRef(options, "HostExportOptions"),
                              ObjectRef(aux, "HostExportAuxOptions")});
-    return Run(s, "HostDocument.Export", std::move(args), [&](json&) -> HostRef<HostExportFilter> {
+    return Run(s, HostOp::HostDocument_Export, std::move(args), [&](json&) -> HostRef<HostExportFilter> {
         if (filter != kPltFilter) Refuse(hresult::kInvalidArg);
         std::vector<ShapePtr> shapes;
         if (rangeCode == 2)
@@ -254,7 +259,7 @@ HostRef<HostExportFilter> StandinDocument::Export(const std::string& path, int32
 }
 
 void StandinDocument::SelectShapes(HostShape* shape) {
-    Run(s, "HostDocument.SelectShapes", json::array({ShapeRef(shape)}), [&](json&) {
+    Run(s, HostOp::HostDocument_SelectShapes, json::array({ShapeRef(shape)}), [&](json&) {
         auto* own = dynamic_cast<StandinShape*>(shape);
         if (shape != nullptr && (own == nullptr || !own->shape)) Refuse(hresult::kInvalidArg);
         s.handedOver.clear();
@@ -266,27 +271,27 @@ void StandinDocument::SelectShapes(HostShape* shape) {
 }
 
 void StandinDocument::ProbeObject() {
-    Run(s, "HostDocument.ProbeObject", json::array(), [&](json&) {});
+    Run(s, HostOp::HostDocument_ProbeObject, json::array(), [&](json&) {});
 }
 
 // --- HostPage, HostLayers, HostLayer -----------------------------------------
 
 HostRef<HostLayers> StandinPage::Layers() {
-    return Run(s, "HostPage.Layers", json::array(), [&](json&) -> HostRef<HostLayers> {
+    return Run(s, HostOp::HostPage_Layers, json::array(), [&](json&) -> HostRef<HostLayers> {
         CheckDocument(s);
         return std::make_shared<StandinLayers>(host_);
     });
 }
 
 HostRef<HostShapes> StandinPage::Shapes() {
-    return Run(s, "HostPage.Shapes", json::array(), [&](json&) -> HostRef<HostShapes> {
+    return Run(s, HostOp::HostPage_Shapes, json::array(), [&](json&) -> HostRef<HostShapes> {
         CheckDocument(s);
         return std::make_shared<StandinShapes>(host_, StandinShapes::Source::Page);
     });
 }
 
 HostRef<HostLayer> StandinPage::CreateLayer(const std::string& name) {
-    return Run(s, "HostPage.CreateLayer", json::array({name}), [&](json&) -> HostRef<HostLayer> {
+    return Run(s, HostOp::HostPage_CreateLayer, json::array({name}), [&](json&) -> HostRef<HostLayer> {
         CheckDocument(s);
         auto layer = std::make_shared<Layer>();
         layer->name = name;
@@ -296,7 +301,7 @@ HostRef<HostLayer> StandinPage::CreateLayer(const std::string& name) {
 }
 
 HostRef<HostLayer> StandinLayers::Item(const HostItemKey& key) {
-    return Run(s, "HostLayers.Item", json::array({ItemKeyJson(key)}), [&](json& e) -> HostRef<HostLayer> {
+    return Run(s, HostOp::HostLayers_Item, json::array({ItemKeyJson(key)}), [&](json& e) -> HostRef<HostLayer> {
         LayerPtr layer = Lookup(s.layers, key);
         e["result"] = "HostLayer " + layer->name;
         return std::make_shared<StandinLayer>(host_, layer);
@@ -304,13 +309,13 @@ HostRef<HostLayer> StandinLayers::Item(const HostItemKey& key) {
 }
 
 std::unique_ptr<HostEnum<HostLayer>> StandinLayers::NewEnum() {
-    return Run(s, "HostLayers._NewEnum", json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostLayer>> {
+    return Run(s, HostOp::HostLayers_NewEnum, json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostLayer>> {
         return std::make_unique<StandinLayerEnum>(host_, s.layers);
     });
 }
 
 std::string StandinLayer::Name() {
-    return Run(s, "HostLayer.Name", json::array(), [&](json& e) {
+    return Run(s, HostOp::HostLayer_Name, json::array(), [&](json& e) {
         CheckAlive(layer);
         e["result"] = layer->name;
         return layer->name;
@@ -318,35 +323,35 @@ std::string StandinLayer::Name() {
 }
 
 HostRef<HostShapes> StandinLayer::Shapes() {
-    return Run(s, "HostLayer.Shapes", json::array(), [&](json&) -> HostRef<HostShapes> {
+    return Run(s, HostOp::HostLayer_Shapes, json::array(), [&](json&) -> HostRef<HostShapes> {
         CheckAlive(layer);
         return std::make_shared<StandinShapes>(host_, StandinShapes::Source::Layer, layer);
     });
 }
 
 void StandinLayer::SetOutputFlag(bool on) {
-    Run(s, "HostLayer.SetOutputFlag", json::array({on}), [&](json&) {
+    Run(s, HostOp::HostLayer_SetOutputFlag, json::array({on}), [&](json&) {
         CheckAlive(layer);
         layer->output = on;
     });
 }
 
 void StandinLayer::Activate() {
-    Run(s, "HostLayer.Activate", json::array(), [&](json&) {
+    Run(s, HostOp::HostLayer_Activate, json::array(), [&](json&) {
         CheckAlive(layer);
         s.activeLayer = layer;
     });
 }
 
 void StandinLayer::Delete() {
-    Run(s, "HostLayer.Delete", json::array(), [&](json&) {
+    Run(s, HostOp::HostLayer_Delete, json::array(), [&](json&) {
         CheckAlive(layer);
         s.DeleteLayer(layer);
     });
 }
 
 HostRef<HostShape> StandinLayer::CreateCurveShape(HostCurve* curve) {
-    return Run(s, "HostLayer.CreateCurveShape", json::array({ObjectRef(curve, "HostCurve")}),
+    return Run(s, HostOp::HostLayer_CreateCurveShape, json::array({ObjectRef(curve, "HostCurve")}),
                [&](json&) -> HostRef<HostShape> {
                    CheckAlive(layer);
                    auto* own = dynamic_cast<StandinCurve*>(curve);
@@ -362,7 +367,7 @@ HostRef<HostShape> StandinLayer::CreateCurveShape(HostCurve* curve) {
 }
 
 void StandinLayer::Paste() {
-    Run(s, "HostLayer.Paste", json::array(), [&](json&) {
+    Run(s, HostOp::HostLayer_Paste, json::array(), [&](json&) {
         CheckAlive(layer);
         if (s.clipboard.empty()) Refuse();
         std::vector<ShapePtr> pasted;
@@ -379,7 +384,7 @@ void StandinLayer::Paste() {
 
 void StandinLayer::CreateTestShape(double a, double b, double c, double d, double e, double f,
                                    int32_t g) {
-    Run(s, "HostLayer.CreateTestShape", json::array({a, b, c, d, e, f, g}), [&](json&) {
+    Run(s, HostOp::HostLayer_CreateTestShape, json::array({a, b, c, d, e, f, g}), [&](json&) {
         CheckAlive(layer);
         // An ellipse in the box of the first four values (left, top, right,
         // bottom); its outline stands in as the box.
@@ -418,7 +423,7 @@ std::vector<ShapePtr> StandinShapes::Current() const {
 }
 
 HostRef<HostShape> StandinShapes::Item(const HostItemKey& key) {
-    return Run(s, "HostShapes.Item", json::array({ItemKeyJson(key)}), [&](json& e) -> HostRef<HostShape> {
+    return Run(s, HostOp::HostShapes_Item, json::array({ItemKeyJson(key)}), [&](json& e) -> HostRef<HostShape> {
         ShapePtr shape = Lookup(Current(), key);
         e["result"] = "HostShape " + shape->name;
         return std::make_shared<StandinShape>(host_, shape);
@@ -426,7 +431,7 @@ HostRef<HostShape> StandinShapes::Item(const HostItemKey& key) {
 }
 
 int32_t StandinShapes::Count() {
-    return Run(s, "HostShapes.Count", json::array(), [&](json& e) {
+    return Run(s, HostOp::HostShapes_Count, json::array(), [&](json& e) {
         auto count = static_cast<int32_t>(Current().size());
         e["result"] = count;
         return count;
@@ -434,13 +439,13 @@ int32_t StandinShapes::Count() {
 }
 
 HostRef<HostShapeRange> StandinShapes::All() {
-    return Run(s, "HostShapes.All", json::array(), [&](json&) -> HostRef<HostShapeRange> {
+    return Run(s, HostOp::HostShapes_All, json::array(), [&](json&) -> HostRef<HostShapeRange> {
         return std::make_shared<StandinShapeRange>(host_, Current());
     });
 }
 
 std::unique_ptr<HostEnum<HostShape>> StandinShapes::NewEnum() {
-    return Run(s, "HostShapes._NewEnum", json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostShape>> {
+    return Run(s, HostOp::HostShapes_NewEnum, json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostShape>> {
         return std::make_unique<StandinShapeEnum>(host_, Current());
     });
 }
@@ -458,7 +463,7 @@ std::vector<ShapePtr> StandinShapeRange::Alive() const {
 }
 
 int32_t StandinShapeRange::Count() {
-    return Run(s, "HostShapeRange.Count", json::array(), [&](json& e) {
+    return Run(s, HostOp::HostShapeRange_Count, json::array(), [&](json& e) {
         auto count = static_cast<int32_t>(Alive().size());
         e["result"] = count;
         return count;
@@ -466,12 +471,12 @@ int32_t StandinShapeRange::Count() {
 }
 
 HostRef<HostShapes> StandinShapeRange::Shapes() {
-    return Run(s, "HostShapeRange.Shapes", json::array(), [&](json&) -> HostRef<HostShapes> {
+    return Run(s, HostOp::HostShapeRange_Shapes, json::array(), [&](json&) -> HostRef<HostShapes> {
         return std::make_shared<StandinShapes>(host_, StandinShapes::Source::Fixed, nullptr, Alive());
     });
 }
 
-double StandinShapeRange::Edge(const char* op, double Box::*edge) {
+double StandinShapeRange::Edge(HostOp op, double Box::*edge) {
     return Run(s, op, json::array(), [&](json& e) {
         double value = BoxOf(Alive()).*edge;
         e["result"] = value;
@@ -479,35 +484,35 @@ double StandinShapeRange::Edge(const char* op, double Box::*edge) {
     });
 }
 
-double StandinShapeRange::LeftX() { return Edge("HostShapeRange.LeftX", &Box::left); }
-double StandinShapeRange::RightX() { return Edge("HostShapeRange.RightX", &Box::right); }
-double StandinShapeRange::TopY() { return Edge("HostShapeRange.TopY", &Box::top); }
-double StandinShapeRange::BottomY() { return Edge("HostShapeRange.BottomY", &Box::bottom); }
+double StandinShapeRange::LeftX() { return Edge(HostOp::HostShapeRange_LeftX, &Box::left); }
+double StandinShapeRange::RightX() { return Edge(HostOp::HostShapeRange_RightX, &Box::right); }
+double StandinShapeRange::TopY() { return Edge(HostOp::HostShapeRange_TopY, &Box::top); }
+double StandinShapeRange::BottomY() { return Edge(HostOp::HostShapeRange_BottomY, &Box::bottom); }
 
 void StandinShapeRange::Copy() {
-    Run(s, "HostShapeRange.Copy", json::array(), [&](json&) { s.clipboard = Alive(); });
+    Run(s, HostOp::HostShapeRange_Copy, json::array(), [&](json&) { s.clipboard = Alive(); });
 }
 
 void StandinShapeRange::Delete() {
-    Run(s, "HostShapeRange.Delete", json::array(), [&](json&) {
+    Run(s, HostOp::HostShapeRange_Delete, json::array(), [&](json&) {
         for (const auto& shape : Alive()) s.DeleteShape(shape);
     });
 }
 
 void StandinShapeRange::PrepareTrace() {
-    Run(s, "HostShapeRange.PrepareTrace", json::array(), [&](json&) {});
+    Run(s, HostOp::HostShapeRange_PrepareTrace, json::array(), [&](json&) {});
 }
 
 void StandinShapeRange::MarkAction() {
-    Run(s, "HostShapeRange.MarkAction", json::array(), [&](json&) {});
+    Run(s, HostOp::HostShapeRange_MarkAction, json::array(), [&](json&) {});
 }
 
 void StandinShapeRange::AfterPasteAction() {
-    Run(s, "HostShapeRange.AfterPasteAction", json::array(), [&](json&) {});
+    Run(s, HostOp::HostShapeRange_AfterPasteAction, json::array(), [&](json&) {});
 }
 
 void StandinShapeRange::ApplyColor(HostColor* color) {
-    Run(s, "HostShapeRange.ApplyColor", json::array({ColorRef(color)}), [&](json&) {
+    Run(s, HostOp::HostShapeRange_ApplyColor, json::array({ColorRef(color)}), [&](json&) {
         auto* own = dynamic_cast<StandinColor*>(color);
         if (own == nullptr) Refuse(hresult::kInvalidArg);
         for (const auto& shape : Alive()) shape->fill = own->name;
@@ -522,7 +527,7 @@ void StandinShapeRange::SetOutline(double width, HostOutlineArgA* a, HostColor* 
     json args = json::array({width, ObjectRef(a, "HostOutlineArgA"), ColorRef(color),
                              ObjectRef(b1, "HostOutlineArgB"), ObjectRef(b2, "HostOutlineArgB"),
                              v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16});
-    Run(s, "HostShapeRange.SetOutline", std::move(args), [&](json&) {
+    Run(s, HostOp::HostShapeRange_SetOutline, std::move(args), [&](json&) {
         auto* own = dynamic_cast<StandinColor*>(color);
         for (const auto& shape : Alive()) {
             shape->outlineWidth = width;
@@ -532,11 +537,11 @@ void StandinShapeRange::SetOutline(double width, HostOutlineArgA* a, HostColor* 
 }
 
 void StandinShapeRange::AfterCleanupAction() {
-    Run(s, "HostShapeRange.AfterCleanupAction", json::array(), [&](json&) {});
+    Run(s, HostOp::HostShapeRange_AfterCleanupAction, json::array(), [&](json&) {});
 }
 
 std::unique_ptr<HostEnum<HostShape>> StandinShapeRange::NewEnum() {
-    return Run(s, "HostShapeRange._NewEnum", json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostShape>> {
+    return Run(s, HostOp::HostShapeRange_NewEnum, json::array(), [&](json&) -> std::unique_ptr<HostEnum<HostShape>> {
         return std::make_unique<StandinShapeEnum>(host_, Alive());
     });
 }
@@ -552,7 +557,7 @@ ShapePtr StandinShape::Target() const {
 }
 
 std::string StandinShape::Name() {
-    return Run(s, "HostShape.Name", json::array(), [&](json& e) {
+    return Run(s, HostOp::HostShape_Name, json::array(), [&](json& e) {
         std::string name = Target()->name;
         e["result"] = name;
         return name;
@@ -560,7 +565,7 @@ std::string StandinShape::Name() {
 }
 
 HostRef<HostLayer> StandinShape::Layer() {
-    return Run(s, "HostShape.Layer", json::array(), [&](json& e) -> HostRef<HostLayer> {
+    return Run(s, HostOp::HostShape_Layer, json::array(), [&](json& e) -> HostRef<HostLayer> {
         ShapePtr target = Target();
         for (const auto& layer : s.layers) {
             if (layer.get() == target->layer) {
@@ -572,7 +577,7 @@ HostRef<HostLayer> StandinShape::Layer() {
     });
 }
 
-double StandinShape::Edge(const char* op, double Shape::*edge) {
+double StandinShape::Edge(HostOp op, double Shape::*edge) {
     return Run(s, op, json::array(), [&](json& e) {
         double value = (*Target()).*edge;
         e["result"] = value;
@@ -580,17 +585,17 @@ double StandinShape::Edge(const char* op, double Shape::*edge) {
     });
 }
 
-double StandinShape::LeftX() { return Edge("HostShape.LeftX", &Shape::left); }
-double StandinShape::RightX() { return Edge("HostShape.RightX", &Shape::right); }
-double StandinShape::TopY() { return Edge("HostShape.TopY", &Shape::top); }
-double StandinShape::BottomY() { return Edge("HostShape.BottomY", &Shape::bottom); }
+double StandinShape::LeftX() { return Edge(HostOp::HostShape_LeftX, &Shape::left); }
+double StandinShape::RightX() { return Edge(HostOp::HostShape_RightX, &Shape::right); }
+double StandinShape::TopY() { return Edge(HostOp::HostShape_TopY, &Shape::top); }
+double StandinShape::BottomY() { return Edge(HostOp::HostShape_BottomY, &Shape::bottom); }
 
 void StandinShape::SetName(const std::string& name) {
-    Run(s, "HostShape.SetName", json::array({name}), [&](json&) { Target()->name = name; });
+    Run(s, HostOp::HostShape_SetName, json::array({name}), [&](json&) { Target()->name = name; });
 }
 
 HostRef<HostBitmap> StandinShape::Bitmap() {
-    return Run(s, "HostShape.Bitmap", json::array(), [&](json&) -> HostRef<HostBitmap> {
+    return Run(s, HostOp::HostShape_Bitmap, json::array(), [&](json&) -> HostRef<HostBitmap> {
         ShapePtr target = Target();
         if (target->kind != 5) Refuse();
         return std::make_shared<StandinBitmap>(host_, target);
@@ -598,7 +603,7 @@ HostRef<HostBitmap> StandinShape::Bitmap() {
 }
 
 int32_t StandinShape::Kind() {
-    return Run(s, "HostShape.Kind", json::array(), [&](json& e) {
+    return Run(s, HostOp::HostShape_Kind, json::array(), [&](json& e) {
         int32_t kind = Target()->kind;
         e["result"] = kind;
         return kind;
@@ -606,23 +611,23 @@ int32_t StandinShape::Kind() {
 }
 
 HostRef<HostOutline> StandinShape::Outline() {
-    return Run(s, "HostShape.Outline", json::array(), [&](json&) -> HostRef<HostOutline> {
+    return Run(s, HostOp::HostShape_Outline, json::array(), [&](json&) -> HostRef<HostOutline> {
         return std::make_shared<StandinOutline>(host_, Target());
     });
 }
 
 HostRef<HostFill> StandinShape::Fill() {
-    return Run(s, "HostShape.Fill", json::array(), [&](json&) -> HostRef<HostFill> {
+    return Run(s, HostOp::HostShape_Fill, json::array(), [&](json&) -> HostRef<HostFill> {
         return std::make_shared<StandinFill>(host_, Target());
     });
 }
 
 void StandinShape::Delete() {
-    Run(s, "HostShape.Delete", json::array(), [&](json&) { s.DeleteShape(Target()); });
+    Run(s, HostOp::HostShape_Delete, json::array(), [&](json&) { s.DeleteShape(Target()); });
 }
 
 void StandinShape::MoveBy(double dx, double dy) {
-    Run(s, "HostShape.MoveBy", json::array({dx, dy}), [&](json&) {
+    Run(s, HostOp::HostShape_MoveBy, json::array({dx, dy}), [&](json&) {
         ShapePtr target = Target();
         target->left += dx;
         target->right += dx;
@@ -637,15 +642,15 @@ void StandinShape::MoveBy(double dx, double dy) {
 }
 
 void StandinShape::Copy() {
-    Run(s, "HostShape.Copy", json::array(), [&](json&) { s.clipboard = {Target()}; });
+    Run(s, HostOp::HostShape_Copy, json::array(), [&](json&) { s.clipboard = {Target()}; });
 }
 
 void StandinShape::BeforePasteAction() {
-    Run(s, "HostShape.BeforePasteAction", json::array(), [&](json&) { Target(); });
+    Run(s, HostOp::HostShape_BeforePasteAction, json::array(), [&](json&) { Target(); });
 }
 
 void StandinShape::GetPosition(double& x, double& y) {
-    Run(s, "HostShape.GetPosition", json::array(), [&](json& e) {
+    Run(s, HostOp::HostShape_GetPosition, json::array(), [&](json& e) {
         ShapePtr target = Target();
         x = target->left;
         y = target->top;
@@ -654,7 +659,7 @@ void StandinShape::GetPosition(double& x, double& y) {
 }
 
 void StandinShape::GetSize(double& width, double& height) {
-    Run(s, "HostShape.GetSize", json::array(), [&](json& e) {
+    Run(s, HostOp::HostShape_GetSize, json::array(), [&](json& e) {
         ShapePtr target = Target();
         width = target->right - target->left;
         height = target->top - target->bottom;
@@ -663,7 +668,7 @@ void StandinShape::GetSize(double& width, double& height) {
 }
 
 HostRef<HostShape> StandinShape::Combine() {
-    return Run(s, "HostShape.Combine", json::array(), [&](json& e) -> HostRef<HostShape> {
+    return Run(s, HostOp::HostShape_Combine, json::array(), [&](json& e) -> HostRef<HostShape> {
         std::vector<ShapePtr> parts = shape ? std::vector<ShapePtr>{Target()} : s.Selection();
         if (parts.empty()) Refuse();
         // The first shape takes in the others' paths; the others go.
@@ -682,7 +687,7 @@ HostRef<HostShape> StandinShape::Combine() {
 }
 
 bool StandinShape::Selected() {
-    return Run(s, "HostShape.Selected", json::array(), [&](json& e) {
+    return Run(s, HostOp::HostShape_Selected, json::array(), [&](json& e) {
         bool selected = Target()->selected;
         e["result"] = selected;
         return selected;
@@ -690,18 +695,18 @@ bool StandinShape::Selected() {
 }
 
 void StandinShape::SetSelected(bool selected) {
-    Run(s, "HostShape.SetSelected", json::array({selected}), [&](json&) {
+    Run(s, HostOp::HostShape_SetSelected, json::array({selected}), [&](json&) {
         Target()->selected = selected;
         if (selected) s.activeShape = shape;
     });
 }
 
 void StandinShape::Select() {
-    Run(s, "HostShape.Select", json::array(), [&](json&) { s.SelectOnly({Target()}); });
+    Run(s, HostOp::HostShape_Select, json::array(), [&](json&) { s.SelectOnly({Target()}); });
 }
 
 HostRef<HostShapeRange> StandinShape::AsRange() {
-    return Run(s, "HostShape.AsRange", json::array(), [&](json&) -> HostRef<HostShapeRange> {
+    return Run(s, HostOp::HostShape_AsRange, json::array(), [&](json&) -> HostRef<HostShapeRange> {
         return std::make_shared<StandinShapeRange>(host_, std::vector<ShapePtr>{Target()});
     });
 }
@@ -709,7 +714,7 @@ HostRef<HostShapeRange> StandinShape::AsRange() {
 // --- Export -------------------------------------------------------------------------
 
 void StandinExportOptions::EnableOption(bool on) {
-    Run(s, "HostExportOptions.EnableOption", json::array({on}), [&](json&) { enabled = on; });
+    Run(s, HostOp::HostExportOptions_EnableOption, json::array({on}), [&](json&) { enabled = on; });
 }
 
 StandinExportFilter::StandinExportFilter(std::shared_ptr<StandinHost> host, std::string path,
@@ -717,26 +722,26 @@ StandinExportFilter::StandinExportFilter(std::shared_ptr<StandinHost> host, std:
     : StandinObject(std::move(host)), path_(std::move(path)), shapes_(std::move(shapes)) {}
 
 void StandinExportFilter::ScaleFactor(double value) {
-    Run(s, "HostExportFilter.ScaleFactor", json::array({value}), [&](json&) { scaleFactor_ = value; });
+    Run(s, HostOp::HostExportFilter_ScaleFactor, json::array({value}), [&](json&) { scaleFactor_ = value; });
 }
 
 void StandinExportFilter::PlotterUnits(int16_t value) {
-    Run(s, "HostExportFilter.PlotterUnits", json::array({value}), [&](json&) {
+    Run(s, HostOp::HostExportFilter_PlotterUnits, json::array({value}), [&](json&) {
         if (value <= 0) Refuse(hresult::kInvalidArg);
         plotterUnits_ = value;
     });
 }
 
 void StandinExportFilter::CurveResolution(double value) {
-    Run(s, "HostExportFilter.CurveResolution", json::array({value}), [&](json&) {});
+    Run(s, HostOp::HostExportFilter_CurveResolution, json::array({value}), [&](json&) {});
 }
 
 void StandinExportFilter::RemoveHiddenLines(bool value) {
-    Run(s, "HostExportFilter.RemoveHiddenLines", json::array({value}), [&](json&) {});
+    Run(s, HostOp::HostExportFilter_RemoveHiddenLines, json::array({value}), [&](json&) {});
 }
 
 void StandinExportFilter::AutomaticWeld(bool value) {
-    Run(s, "HostExportFilter.AutomaticWeld", json::array({value}), [&](json&) {});
+    Run(s, HostOp::HostExportFilter_AutomaticWeld, json::array({value}), [&](json&) {});
 }
 
 std::string StandinExportFilter::Hpgl() const {
@@ -762,7 +767,7 @@ std::string StandinExportFilter::Hpgl() const {
 }
 
 void StandinExportFilter::Finish() {
-    Run(s, "HostExportFilter.Finish", json::array(), [&](json&) {
+    Run(s, HostOp::HostExportFilter_Finish, json::array(), [&](json&) {
         std::string bytes = s.hasFixture ? s.fixtureBytes : Hpgl();
         try {
             s.writer(path_, bytes);
@@ -775,21 +780,21 @@ void StandinExportFilter::Finish() {
 // --- Colours, fills, outlines, bitmaps, traces, curves -----------------------------
 
 std::string StandinColor::Name(int32_t index) {
-    return Run(s, "HostColor.Name", json::array({index}), [&](json& e) {
+    return Run(s, HostOp::HostColor_Name, json::array({index}), [&](json& e) {
         e["result"] = name;
         return name;
     });
 }
 
 HostRef<HostColor> StandinFill::Color() {
-    return Run(s, "HostFill.Color", json::array(), [&](json&) -> HostRef<HostColor> {
+    return Run(s, HostOp::HostFill_Color, json::array(), [&](json&) -> HostRef<HostColor> {
         CheckAlive(shape);
         return std::make_shared<StandinColor>(host_, shape->fill);
     });
 }
 
 void StandinOutline::SetWidth(double value) {
-    Run(s, "HostOutline.SetWidth", json::array({value}), [&](json&) {
+    Run(s, HostOp::HostOutline_SetWidth, json::array({value}), [&](json&) {
         CheckAlive(shape);
         shape->outlineWidth = value;
     });
@@ -797,7 +802,7 @@ void StandinOutline::SetWidth(double value) {
 
 HostRef<HostTrace> StandinBitmap::Trace(int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5,
                                         int32_t s6, int32_t s7, int32_t s8, int32_t s9) {
-    return Run(s, "HostBitmap.Trace", json::array({s1, s2, s3, s4, s5, s6, s7, s8, s9}),
+    return Run(s, HostOp::HostBitmap_Trace, json::array({s1, s2, s3, s4, s5, s6, s7, s8, s9}),
                [&](json&) -> HostRef<HostTrace> {
                    CheckAlive(shape);
                    return std::make_shared<StandinTrace>(host_, shape);
@@ -805,7 +810,7 @@ HostRef<HostTrace> StandinBitmap::Trace(int32_t s1, int32_t s2, int32_t s3, int3
 }
 
 void StandinTrace::Finish() {
-    Run(s, "HostTrace.Finish", json::array(), [&](json&) {
+    Run(s, HostOp::HostTrace_Finish, json::array(), [&](json&) {
         CheckAlive(bitmap);
         // The traced result: a curve around the bitmap, beside it on its
         // layer, and the new selection.
@@ -823,14 +828,14 @@ void StandinTrace::Finish() {
 }
 
 HostRef<HostSubPath> StandinCurve::CreateSubPath(double x, double y) {
-    return Run(s, "HostCurve.CreateSubPath", json::array({x, y}), [&](json&) -> HostRef<HostSubPath> {
+    return Run(s, HostOp::HostCurve_CreateSubPath, json::array({x, y}), [&](json&) -> HostRef<HostSubPath> {
         data->subpaths.push_back({{x, y}});
         return std::make_shared<StandinSubPath>(host_, data, data->subpaths.size() - 1);
     });
 }
 
 void StandinSubPath::AppendLine(double x, double y, int32_t type) {
-    Run(s, "HostSubPath.AppendLine", json::array({x, y, type}),
+    Run(s, HostOp::HostSubPath_AppendLine, json::array({x, y, type}),
         [&](json&) { curve->subpaths[index].push_back({x, y}); });
 }
 

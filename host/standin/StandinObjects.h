@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/HostOperations.h"
 #include "host/standin/StandinState.h"
 
 namespace vantrel::standin {
-
-constexpr int32_t kPltFilter = 1281;
 
 // Every object keeps the host (and so the document) alive and is counted
 // while it lives.
@@ -129,7 +128,7 @@ public:
 
 private:
     std::vector<ShapePtr> Alive() const;
-    double Edge(const char* op, double Box::*edge);
+    double Edge(HostOp op, double Box::*edge);
     std::vector<ShapePtr> shapes_;
 };
 
@@ -164,7 +163,7 @@ public:
 
 private:
     ShapePtr Target() const;
-    double Edge(const char* op, double Shape::*edge);
+    double Edge(HostOp op, double Shape::*edge);
 };
 
 class StandinExportOptions : public HostExportOptions, StandinObject {

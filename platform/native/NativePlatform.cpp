@@ -250,7 +250,7 @@ void NativePlatform::CreateFolder(const std::string& path) {
         throw FileErrorFor(err::kPathFileAccess, path);
 }
 
-void NativePlatform::DeleteFile(const std::string& path) {
+void NativePlatform::RemoveFile(const std::string& path) {
     fs::path host = HostPath(path);
     if (!IsFile(host)) throw FileErrorFor(err::kFileNotFound, path);
     if (IsReadOnly(host)) throw FileErrorFor(err::kPathFileAccess, path);
@@ -347,12 +347,12 @@ bool NativePlatform::WritePrivateProfileStringA(const char* section, const char*
     return ReplaceText(host, updated);
 }
 
-void NativePlatform::MessageBox(const std::string& text, const std::string& title,
-                                MessageIcon icon) {
+void NativePlatform::ShowMessageBox(const std::string& text, const std::string& title,
+                                    MessageIcon icon) {
     messages.push_back({text, title, icon});
 }
 
-std::string NativePlatform::LoadString(int id) {
+std::string NativePlatform::StringResource(int id) {
     const char* text = StringTableEntry(id);
     return text ? text : "";
 }

@@ -54,7 +54,7 @@ public:
     std::string FindFirstName(const std::string& path) override;
     bool FileExists(const std::string& path) override;
     void CreateFolder(const std::string& path) override;
-    void DeleteFile(const std::string& path) override;
+    void RemoveFile(const std::string& path) override;
     std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
     void OverwriteStart(const std::string& path, const std::string& bytes) override;
     void Append(const std::string& path, const std::string& bytes) override;
@@ -71,9 +71,9 @@ public:
                                    const char* file) override;
     bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                     const char* file) override;
-    void MessageBox(const std::string& text, const std::string& title,
-                    MessageIcon icon) override;
-    std::string LoadString(int id) override;
+    void ShowMessageBox(const std::string& text, const std::string& title,
+                        MessageIcon icon) override;
+    std::string StringResource(int id) override;
     std::string DecimalSeparator() override;
 
 private:

@@ -11,12 +11,6 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"
 
-// <windows.h> turns these names into macros of their A/W functions; the
-// platform's members of the same names are meant here.
-#undef DeleteFile
-#undef MessageBox
-#undef LoadString
-
 namespace vantrel {
 
 using win32::FileHandle;
@@ -166,7 +160,7 @@ void Win32Platform::CreateFolder(const std::string& path) {
     if (!CreateDirectoryW(ToWide(path).c_str(), nullptr)) throw FileErrorFor(err::kPathFileAccess, path);
 }
 
-void Win32Platform::DeleteFile(const std::string& path) {
+void Win32Platform::RemoveFile(const std::string& path) {
     if (!FileExists(path)) throw FileErrorFor(err::kFileNotFound, path);
     if (!DeleteFileW(ToWide(path).c_str())) throw FileErrorFor(err::kPathFileAccess, path);
 }
@@ -264,15 +258,15 @@ bool Win32Platform::WritePrivateProfileStringA(const char* section, const char* 
     return ::WritePrivateProfileStringA(s.get(), k.get(), v.get(), f.get()) != FALSE;
 }
 
-void Win32Platform::MessageBox(const std::string& text, const std::string& title,
-                               MessageIcon icon) {
+void Win32Platform::ShowMessageBox(const std::string& text, const std::string& title,
+                                   MessageIcon icon) {
     UINT type = MB_OK;
     if (icon == MessageIcon::Exclamation) type |= MB_ICONEXCLAMATION;
     if (icon == MessageIcon::Critical) type |= MB_ICONERROR;
     MessageBoxW(static_cast<HWND>(owner_), ToWide(text).c_str(), ToWide(title).c_str(), type);
 }
 
-std::string Win32Platform::LoadString(int id) {
+std::string Win32Platform::StringResource(int id) {
     // With a length of 0, LoadStringW hands out a pointer into the resource
     // itself, so texts of any length come back whole.
     const wchar_t* text = nullptr;

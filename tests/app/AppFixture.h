@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
 #include "platform/native/NativePlatform.h"
-#include "platform/native/RecordingToolbarView.h"
 #include "settings/ModuleIni.h"
 #include "tests/platform/TempRoot.h"
+#include "tests/support/ProgramState.h"
+#include "view/RecordingToolbarView.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel::testing {
 
@@ -22,9 +22,7 @@ class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(root_ + "/C");
-        WorkFolder.clear();
-        IniFile.clear();
-        LangId = 0;
+        ResetProgramState();
         SetToolbarView(&view_);
     }
     void TearDown() override {

@@ -3,7 +3,10 @@
 #include <set>
 #include <vector>
 
+#include "app/HelpCommands.h"
 #include "app/MenuCommands.h"
+#include "output/ContourOutput.h"
+#include "output/CutOutput.h"
 #include "platform/Errors.h"
 #include "tests/app/AppFixture.h"
 

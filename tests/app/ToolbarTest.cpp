@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/frmMain.h"
 #include "platform/Errors.h"
 #include "tests/app/AppFixture.h"
 

@@ -4,7 +4,10 @@
 
 #include <set>
 
+#include "output/ContourOutput.h"
+#include "output/MarkOutput.h"
 #include "platform/Errors.h"
+#include "segment/DIVSegment.h"
 #include "tests/output/OutputFixture.h"
 
 namespace vantrel::testing {

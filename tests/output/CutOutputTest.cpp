@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "output/CutOutput.h"
 #include "output/Cutout.h"
 #include "tests/output/OutputFixture.h"
 

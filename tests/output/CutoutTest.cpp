@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "output/Cutout.h"
 #include "platform/Errors.h"
 #include "tests/output/OutputFixture.h"
 

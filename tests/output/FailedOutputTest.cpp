@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <map>
 
+#include "output/ContourOutput.h"
+#include "output/CutOutput.h"
 #include "output/Cutout.h"
+#include "output/LayerOutputs.h"
 #include "platform/Errors.h"
 #include "tests/output/OutputFixture.h"
 

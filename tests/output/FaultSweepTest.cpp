@@ -1,6 +1,8 @@
 // Every host call of a good run, made to fail in turn: each command must
 // take the stance its design gives that step, never crash, never lose a job
 // file's bytes, and never hand a sender a job this run did not write whole.
+#include "output/ContourOutput.h"
+#include "output/CutOutput.h"
 #include "output/Cutout.h"
 #include "tests/output/OutputFixture.h"
 

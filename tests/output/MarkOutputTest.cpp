@@ -2,6 +2,7 @@
 // the end of every part file.
 #include <filesystem>
 
+#include "output/MarkOutput.h"
 #include "platform/Errors.h"
 #include "tests/output/OutputFixture.h"
 

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/Procedures.h"
 #include "settings/ModuleIni.h"
 #include "tests/support/Harness.h"
 

@@ -103,13 +103,13 @@ TEST_F(NativePlatformTest, FilesAndFoldersWithTheirErrorNumbers) {
     EXPECT_EQ(err::kPathFileAccess, ErrorNumber([&] { platform.CreateFolder("C:\\No\\Such"); }));
     EXPECT_EQ(err::kPathFileAccess, ErrorNumber([&] { platform.CreateFolder("C:\\Temp\\Work\\a.txt"); }));
 
-    EXPECT_EQ(err::kFileNotFound, ErrorNumber([&] { platform.DeleteFile("C:\\Temp\\Work\\b.txt"); }));
-    EXPECT_EQ(err::kFileNotFound, ErrorNumber([&] { platform.DeleteFile("C:\\Temp\\Work"); }));
+    EXPECT_EQ(err::kFileNotFound, ErrorNumber([&] { platform.RemoveFile("C:\\Temp\\Work\\b.txt"); }));
+    EXPECT_EQ(err::kFileNotFound, ErrorNumber([&] { platform.RemoveFile("C:\\Temp\\Work"); }));
     MakeReadOnly("C/Temp/Work/a.txt");
-    EXPECT_EQ(err::kPathFileAccess, ErrorNumber([&] { platform.DeleteFile("C:\\Temp\\Work\\a.txt"); }));
+    EXPECT_EQ(err::kPathFileAccess, ErrorNumber([&] { platform.RemoveFile("C:\\Temp\\Work\\a.txt"); }));
     EXPECT_EQ("abc", Get("C/Temp/Work/a.txt"));
     ::chmod(Host("C/Temp/Work/a.txt").c_str(), 0644);
-    platform.DeleteFile("C:\\Temp\\Work\\a.txt");
+    platform.RemoveFile("C:\\Temp\\Work\\a.txt");
     EXPECT_FALSE(fs::exists(Host("C/Temp/Work/a.txt")));
 }
 
@@ -216,16 +216,16 @@ TEST_F(NativePlatformTest, ProgramsAndDocumentsAreRecorded) {
     ASSERT_EQ(1u, platform.opened.size());
     EXPECT_EQ("open", platform.opened[0].verb);
 
-    platform.MessageBox("text", "VantrelCDR", MessageIcon::Critical);
+    platform.ShowMessageBox("text", "VantrelCDR", MessageIcon::Critical);
     ASSERT_EQ(1u, platform.messages.size());
     EXPECT_EQ(MessageIcon::Critical, platform.messages[0].icon);
 }
 
-TEST_F(NativePlatformTest, LoadStringReadsTheStringTable) {
-    EXPECT_EQ("输出插件损坏，请重新安装完整插件！", platform.LoadString(121));
-    EXPECT_EQ("Lack output plugin,please install the full plugin!", platform.LoadString(221));
-    EXPECT_EQ("", platform.LoadString(125));
-    EXPECT_EQ("", platform.LoadString(0));
+TEST_F(NativePlatformTest, StringResourceReadsTheStringTable) {
+    EXPECT_EQ("输出插件损坏，请重新安装完整插件！", platform.StringResource(121));
+    EXPECT_EQ("Lack output plugin,please install the full plugin!", platform.StringResource(221));
+    EXPECT_EQ("", platform.StringResource(125));
+    EXPECT_EQ("", platform.StringResource(0));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // which part, and what happens to the part files when something fails.
 #include <gtest/gtest.h>
 
+#include "segment/DIVSegment.h"
 #include "tests/segment/SplitHarness.h"
 
 namespace vantrel {

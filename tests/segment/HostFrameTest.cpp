@@ -2,7 +2,7 @@
 // the mark frame from the host, each edge through its own chain.
 #include <gtest/gtest.h>
 
-#include "app/Procedures.h"
+#include "segment/DIVSegment.h"
 #include "segment/Segmentation.h"
 #include "tests/support/Harness.h"
 

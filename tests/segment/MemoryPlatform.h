@@ -40,7 +40,7 @@ public:
         long limit = path == failingFile ? failAfterBytes : -1;
         return std::make_unique<Output>(files[path], limit);
     }
-    void MessageBox(const std::string& text, const std::string& title, MessageIcon icon) override {
+    void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon) override {
         messages.push_back({text, title, icon});
     }
     std::string DecimalSeparator() override { return decimalSeparator; }

@@ -2,8 +2,8 @@
 // takes it, so that the two can be compared.
 #pragma once
 
-#include "app/Procedures.h"
 #include "host/HostError.h"
+#include "segment/DIVSegment.h"
 #include "segment/Segmentation.h"
 #include "tests/segment/LiteralSplit.h"
 #include "tests/segment/MemoryPlatform.h"

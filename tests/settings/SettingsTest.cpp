@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/Procedures.h"
 #include "platform/native/NativePlatform.h"
 #include "settings/ModuleIni.h"
 #include "tests/platform/TempRoot.h"
+#include "tests/support/ProgramState.h"
 
 namespace vantrel {
 namespace {
@@ -24,11 +24,10 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(root_ + "/C/Temp/VantrelCDR-CUT-8.4.1");
+        testing::ResetProgramState();
         platform_ = std::make_unique<NativePlatform>(root_);
         SetPlatform(platform_.get());
         WorkFolder = kWorkFolder;
-        IniFile.clear();
-        LangId = 0;
     }
     void TearDown() override { SetPlatform(nullptr); }
 

@@ -7,10 +7,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
+#include "app/frmMain.h"
 #include "host/HostSession.h"
 #include "platform/Platform.h"
+#include "tests/support/ProgramState.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel::testing {
 
@@ -66,11 +67,7 @@ Harness::Harness(const std::string& documentJson, HarnessOptions options)
         throw;
     }
 
-    // Program-wide values start as in a fresh process.
-    WorkFolder.clear();
-    TMarkCount = 0;
-    PartCount = 0;
-
+    ResetProgramState();
     SetPlatform(platform_.get());
     SetToolbarView(view_.get());
     InstallStandin(host_, *build_);

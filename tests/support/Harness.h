@@ -23,7 +23,7 @@
 #include "host/HostBuilds.h"
 #include "host/standin/Standin.h"
 #include "platform/native/NativePlatform.h"
-#include "platform/native/RecordingToolbarView.h"
+#include "view/RecordingToolbarView.h"
 
 namespace vantrel::testing {
 

@@ -34,16 +34,19 @@ check() { # check DESCRIPTION COMMAND...
 
 # out_build BUILD...: the deliverables and tools the runs need, built when missing.
 out_build() {
-    local b targets=() files=()
+    local b targets=() files=() install=0
     for b in "$@"; do
-        [ -f "$out_repo/dist/x64/Vantrel-$b.exe" ] || targets+=("Vantrel-$b")
+        [ -f "$out_repo/dist/x64/Vantrel-$b.exe" ] || install=1
     done
+    # dist/x64 is filled by the install step, which takes all seven.
+    [ $install -eq 0 ] || targets=(Vantrel-X3 Vantrel-X4 Vantrel-X5 Vantrel-X6 Vantrel-X7 Vantrel-X8 Vantrel-2017)
     [ -f "$out_win64/tools/window-probe/window-probe.exe" ] || targets+=(window-probe)
     [ -f "$out_win64/tools/standin-program/standin-program.exe" ] || targets+=(standin-program)
     [ -f "$out_win64/tools/standin-server/standin-server.dll" ] || targets+=(standin-server)
     if [ ${#targets[@]} -gt 0 ]; then
         [ -f "$out_win64/build.ninja" ] || cmake --preset win64 -B "$out_win64" >/dev/null || return 1
         cmake --build "$out_win64" --target "${targets[@]}" >/dev/null || return 1
+        [ $install -eq 0 ] || cmake --install "$out_win64" >/dev/null || return 1
     fi
     if [ ! -x "$out_native/tools/standin-run/standin-run" ]; then
         [ -f "$out_native/build.ninja" ] || cmake --preset native -B "$out_native" >/dev/null || return 1

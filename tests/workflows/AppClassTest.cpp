@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Procedures.h"
+#include "app/AuxProcedures.h"
+#include "output/ContourTracing.h"
+#include "output/LayerOutputs.h"
 #include "tests/workflows/WorkflowLog.h"
 
 namespace vantrel::testing {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Procedures.h"
+#include "app/AuxProcedures.h"
 #include "host/HostError.h"
 #include "tests/workflows/WorkflowLog.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Procedures.h"
+#include "output/ContourTracing.h"
 #include "settings/ModuleIni.h"
 #include "tests/workflows/WorkflowLog.h"
 

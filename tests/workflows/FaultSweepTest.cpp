@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Procedures.h"
+#include "app/AuxProcedures.h"
+#include "output/ContourTracing.h"
+#include "output/LayerOutputs.h"
 #include "settings/ModuleIni.h"
 #include "tests/workflows/WorkflowLog.h"
 

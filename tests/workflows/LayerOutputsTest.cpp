@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Procedures.h"
 #include "host/HostError.h"
+#include "output/LayerOutputs.h"
+#include "output/MarkOutput.h"
+#include "segment/DIVSegment.h"
 #include "settings/ModuleIni.h"
 #include "tests/workflows/WorkflowLog.h"
 

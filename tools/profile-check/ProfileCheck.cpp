@@ -8,10 +8,6 @@
 //     profile-check.exe --mark FOLDER ...   writes FOLDER\started-<own name>.txt
 //                                           (the program that the start check runs)
 #include <windows.h>
-// The platform's members, not the <windows.h> macros of the same names.
-#undef DeleteFile
-#undef MessageBox
-#undef LoadString
 
 #include <cstdio>
 #include <cstring>
@@ -143,9 +139,9 @@ void CheckPlatform(const std::string& folder, const std::string& self) {
     Check(ErrorOf([](vantrel::Win32Platform& q, const std::string& f) { q.CreateFolder(f); }, p, folder) ==
               vantrel::err::kPathFileAccess,
           "CreateFolder of an existing folder is error 75");
-    p.DeleteFile(job);
+    p.RemoveFile(job);
     Check(!p.FileExists(job), "DeleteFile deletes");
-    Check(ErrorOf([](vantrel::Win32Platform& q, const std::string& f) { q.DeleteFile(f); }, p, job) ==
+    Check(ErrorOf([](vantrel::Win32Platform& q, const std::string& f) { q.RemoveFile(f); }, p, job) ==
               vantrel::err::kFileNotFound,
           "DeleteFile of a missing file is error 53");
 

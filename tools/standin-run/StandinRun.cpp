@@ -9,14 +9,23 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Procedures.h"
-#include "app/ToolbarView.h"
+#include "app/AuxProcedures.h"
+#include "app/EidtLayer.h"
+#include "app/HelpCommands.h"
+#include "app/frmMain.h"
 #include "host/HostBuilds.h"
 #include "host/HostSession.h"
 #include "host/standin/Standin.h"
+#include "output/ContourOutput.h"
+#include "output/ContourTracing.h"
+#include "output/CutOutput.h"
+#include "output/LayerOutputs.h"
+#include "output/MarkOutput.h"
 #include "platform/Errors.h"
 #include "platform/native/NativePlatform.h"
-#include "platform/native/RecordingToolbarView.h"
+#include "segment/DIVSegment.h"
+#include "view/RecordingToolbarView.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 

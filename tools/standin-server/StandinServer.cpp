@@ -27,6 +27,7 @@
 
 #include "host/Host.h"
 #include "host/HostBuilds.h"
+#include "host/HostOperations.h"
 #include "host/com/ComIds.h"
 #include "host/com/ComSupport.h"
 #include "host/standin/Standin.h"
@@ -38,7 +39,6 @@ namespace {
 
 std::shared_ptr<StandinHost> gHost;
 unsigned gFamilies = 0;  // bit 0: family A asked for, bit 1: family B
-long gObjects = 0;
 
 std::wstring Environment(const wchar_t* name) {
     wchar_t buffer[32768];
@@ -79,7 +79,7 @@ void ReplaceFile(const std::wstring& path, const std::string& bytes) {
     if (!WriteWholeFile(temporary, bytes) ||
         !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         std::fprintf(stderr, "standin-server: cannot write %s\n",
-                     WideToUtf8(path.c_str(), path.size()).c_str());
+                     win32::FromWide(path.c_str(), path.size()).c_str());
     }
 }
 
@@ -99,9 +99,9 @@ StandinHost& Host() {
     if (!gHost) {
         const std::wstring doc = Environment(L"VANTREL_STANDIN_DOC");
         if (doc.empty()) throw std::runtime_error("VANTREL_STANDIN_DOC is not set");
-        gHost = LoadStandinDocument(WideToUtf8(doc.c_str(), doc.size()));
+        gHost = LoadStandinDocument(win32::FromWide(doc.c_str(), doc.size()));
         gHost->SetFileWriter([](const std::string& path, const std::string& bytes) {
-            if (!WriteWholeFile(Utf8ToWide(path), bytes))
+            if (!WriteWholeFile(win32::ToWide(path), bytes))
                 throw HostError(static_cast<int32_t>(HRESULT_FROM_WIN32(GetLastError())),
                                 "HostExportFilter.Finish");
         });
@@ -164,7 +164,6 @@ IUnknown* Give(Kind kind, HostRef<T> model, char family) {
     auto* o = new Object{kind, std::shared_ptr<void>(std::move(model)), {}, {}};
     o->a = Face{TableOf(kind, 'A'), o, 'A'};
     o->b = Face{TableOf(kind, 'B'), o, 'B'};
-    ++gObjects;
     return reinterpret_cast<IUnknown*>(o->FaceOf(family));
 }
 
@@ -185,7 +184,6 @@ ULONG STDMETHODCALLTYPE Release(Face* self) {
     const LONG left = --o->refs;
     if (left == 0) {
         delete o;
-        --gObjects;
     }
     return static_cast<ULONG>(left);
 }
@@ -238,7 +236,7 @@ HRESULT STDMETHODCALLTYPE GetIDsOfNames(Face* self, REFIID, LPOLESTR* names, UIN
     if (!names || !ids || count == 0) return E_INVALIDARG;
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     if (self->owner->kind != Kind::ExportFilter || count != 1) return DISP_E_UNKNOWNNAME;
-    const std::string name = WideToUtf8(names[0], wcslen(names[0]));
+    const std::string name = win32::FromWide(names[0], wcslen(names[0]));
     for (DISPID id = 0; id < 5; ++id) {
         if (name == kFilterProperties[id].name) {
             ids[0] = id + 1;
@@ -269,7 +267,6 @@ ULONG STDMETHODCALLTYPE EnumRelease(EnumObject* self) {
     const LONG left = --self->refs;
     if (left == 0) {
         delete self;
-        --gObjects;
     }
     return static_cast<ULONG>(left);
 }
@@ -310,7 +307,6 @@ IUnknown* NewEnumerator(std::unique_ptr<HostEnum<T>> walk, Kind elementKind, cha
     auto* e = new EnumObject{const_cast<void**>(kEnumTable), 1, {}};
     std::shared_ptr<HostEnum<T>> shared(std::move(walk));
     e->next = [shared, elementKind, family]() { return Give(elementKind, shared->Next(), family); };
-    ++gObjects;
     return reinterpret_cast<IUnknown*>(e);
 }
 
@@ -373,7 +369,8 @@ HRESULT STDMETHODCALLTYPE NotImplemented(Face*) { return E_NOTIMPL; }
 using Slots = std::vector<void*>;
 
 template <class F>
-void Put(Slots& t, int position, F* member) {
+void Put(Slots& t, char family, HostOp op, F* member) {
+    const int position = OperationPosition(op, family);
     if (t.size() <= static_cast<size_t>(position)) t.resize(position + 1, reinterpret_cast<void*>(&NotImplemented));
     t[position] = reinterpret_cast<void*>(member);
 }
@@ -424,27 +421,27 @@ HostItemKey KeyOf(const VARIANT& key) {
 
 using V = IUnknown**;
 
-Slots ApplicationTable() {
+Slots ApplicationTable(char family) {
     Slots t = Base();
-    Put(t, 12, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Document, Model<HostApplication>(s).ActiveDocument(), s->family); }); });
-    Put(t, 13, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Page, Model<HostApplication>(s).ActivePage(), s->family); }); });
-    Put(t, 48, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::ShapeRange, Model<HostApplication>(s).SelectionRange(), s->family); }); });
-    Put(t, 51, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostApplication>(s).ActiveShape(), s->family); }); });
-    Put(t, 79, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::ExportOptions, Model<HostApplication>(s).ExportOptions(), s->family); }); });
-    Put(t, 44, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Layer, Model<HostApplication>(s).ActiveLayer(), s->family); }); });
-    Put(t, 45, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostApplication>(s).SelectionShape(), s->family); }); });
-    Put(t, 59, +[](Face* s, LONG c1, LONG c2, LONG c3, LONG c4, V out) { return Serve([&] { Out(out, Kind::Color, Model<HostApplication>(s).CreateColor(c1, c2, c3, c4), s->family); }); });
-    Put(t, 86, +[](Face* s, IUnknown* document, V out) { return Serve([&] { Out(out, Kind::Curve, Model<HostApplication>(s).CreateCurve(Take<HostDocument>(document, Kind::Document)), s->family); }); });
+    Put(t, family, HostOp::HostApplication_ActiveDocument, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Document, Model<HostApplication>(s).ActiveDocument(), s->family); }); });
+    Put(t, family, HostOp::HostApplication_ActivePage, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Page, Model<HostApplication>(s).ActivePage(), s->family); }); });
+    Put(t, family, HostOp::HostApplication_SelectionRange, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::ShapeRange, Model<HostApplication>(s).SelectionRange(), s->family); }); });
+    Put(t, family, HostOp::HostApplication_ActiveShape, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostApplication>(s).ActiveShape(), s->family); }); });
+    Put(t, family, HostOp::HostApplication_ExportOptions, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::ExportOptions, Model<HostApplication>(s).ExportOptions(), s->family); }); });
+    Put(t, family, HostOp::HostApplication_ActiveLayer, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Layer, Model<HostApplication>(s).ActiveLayer(), s->family); }); });
+    Put(t, family, HostOp::HostApplication_SelectionShape, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostApplication>(s).SelectionShape(), s->family); }); });
+    Put(t, family, HostOp::HostApplication_CreateColor, +[](Face* s, LONG c1, LONG c2, LONG c3, LONG c4, V out) { return Serve([&] { Out(out, Kind::Color, Model<HostApplication>(s).CreateColor(c1, c2, c3, c4), s->family); }); });
+    Put(t, family, HostOp::HostApplication_CreateCurve, +[](Face* s, IUnknown* document, V out) { return Serve([&] { Out(out, Kind::Curve, Model<HostApplication>(s).CreateCurve(Take<HostDocument>(document, Kind::Document)), s->family); }); });
     return t;
 }
 
-Slots DocumentTable(int exportPosition, int probePosition) {
+Slots DocumentTable(char family) {
     Slots t = Base();
-    Put(t, 29, +[](Face* s, double v) { return Serve([&] { Model<HostDocument>(s).SetPreambleRealA(v); }); });
-    Put(t, 31, +[](Face* s, double v) { return Serve([&] { Model<HostDocument>(s).SetPreambleRealB(v); }); });
-    Put(t, 14, +[](Face* s, LONG v) { return Serve([&] { Model<HostDocument>(s).SetPreambleCodeA(v); }); });
-    Put(t, 27, +[](Face* s, LONG v) { return Serve([&] { Model<HostDocument>(s).SetPreambleCodeB(v); }); });
-    Put(t, exportPosition, +[](Face* s, BSTR path, LONG filter, LONG range, IUnknown* options, IUnknown* aux, V out) {
+    Put(t, family, HostOp::HostDocument_SetPreambleRealA, +[](Face* s, double v) { return Serve([&] { Model<HostDocument>(s).SetPreambleRealA(v); }); });
+    Put(t, family, HostOp::HostDocument_SetPreambleRealB, +[](Face* s, double v) { return Serve([&] { Model<HostDocument>(s).SetPreambleRealB(v); }); });
+    Put(t, family, HostOp::HostDocument_SetPreambleCodeA, +[](Face* s, LONG v) { return Serve([&] { Model<HostDocument>(s).SetPreambleCodeA(v); }); });
+    Put(t, family, HostOp::HostDocument_SetPreambleCodeB, +[](Face* s, LONG v) { return Serve([&] { Model<HostDocument>(s).SetPreambleCodeB(v); }); });
+    Put(t, family, HostOp::HostDocument_Export, +[](Face* s, BSTR path, LONG filter, LONG range, IUnknown* options, IUnknown* aux, V out) {
         return Serve([&] {
             if (aux) throw HostError(static_cast<int32_t>(E_INVALIDARG), "HostExportAuxOptions");
             Out(out, Kind::ExportFilter,
@@ -452,7 +449,7 @@ Slots DocumentTable(int exportPosition, int probePosition) {
                 s->family);
         });
     });
-    Put(t, 98, +[](Face* s, SAFEARRAY** shapes) {
+    Put(t, family, HostOp::HostDocument_SelectShapes, +[](Face* s, SAFEARRAY** shapes) {
         return Serve([&] {
             if (!shapes || !*shapes) throw HostError(static_cast<int32_t>(E_POINTER), "SelectShapes");
             VARTYPE type = VT_EMPTY;
@@ -465,60 +462,60 @@ Slots DocumentTable(int exportPosition, int probePosition) {
             Model<HostDocument>(s).SelectShapes(Take<HostShape>(ObjectIn(element.Get()), Kind::Shape));
         });
     });
-    Put(t, probePosition, +[](Face* s, V out) { return Serve([&] { Model<HostDocument>(s).ProbeObject(); NoResult(out); }); });
+    Put(t, family, HostOp::HostDocument_ProbeObject, +[](Face* s, V out) { return Serve([&] { Model<HostDocument>(s).ProbeObject(); NoResult(out); }); });
     return t;
 }
 
-Slots PageTable() {
+Slots PageTable(char family) {
     Slots t = Base();
-    Put(t, 11, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Layers, Model<HostPage>(s).Layers(), s->family); }); });
-    Put(t, 12, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shapes, Model<HostPage>(s).Shapes(), s->family); }); });
-    Put(t, 28, +[](Face* s, BSTR name, V out) { return Serve([&] { Out(out, Kind::Layer, Model<HostPage>(s).CreateLayer(Text(name)), s->family); }); });
+    Put(t, family, HostOp::HostPage_Layers, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Layers, Model<HostPage>(s).Layers(), s->family); }); });
+    Put(t, family, HostOp::HostPage_Shapes, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shapes, Model<HostPage>(s).Shapes(), s->family); }); });
+    Put(t, family, HostOp::HostPage_CreateLayer, +[](Face* s, BSTR name, V out) { return Serve([&] { Out(out, Kind::Layer, Model<HostPage>(s).CreateLayer(Text(name)), s->family); }); });
     return t;
 }
 
-Slots LayersTable() {
+Slots LayersTable(char family) {
     Slots t = Base();
-    Put(t, 9, +[](Face* s, VARIANT key, V out) { return Serve([&] { Out(out, Kind::Layer, Model<HostLayers>(s).Item(KeyOf(key)), s->family); }); });
+    Put(t, family, HostOp::HostLayers_Item, +[](Face* s, VARIANT key, V out) { return Serve([&] { Out(out, Kind::Layer, Model<HostLayers>(s).Item(KeyOf(key)), s->family); }); });
     return t;
 }
 
-Slots LayerTable() {
+Slots LayerTable(char family) {
     Slots t = Base();
-    Put(t, 9, +[](Face* s, BSTR* out) { return Serve([&] { OutText(out, Model<HostLayer>(s).Name()); }); });
-    Put(t, 11, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shapes, Model<HostLayer>(s).Shapes(), s->family); }); });
-    Put(t, 16, +[](Face* s, VARIANT_BOOL on) { return Serve([&] { Model<HostLayer>(s).SetOutputFlag(on != VARIANT_FALSE); }); });
-    Put(t, 12, +[](Face* s) { return Serve([&] { Model<HostLayer>(s).Activate(); }); });
-    Put(t, 25, +[](Face* s) { return Serve([&] { Model<HostLayer>(s).Delete(); }); });
-    Put(t, 39, +[](Face* s, IUnknown* curve, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostLayer>(s).CreateCurveShape(Take<HostCurve>(curve, Kind::Curve)), s->family); }); });
-    Put(t, 40, +[](Face* s, V out) { return Serve([&] { Model<HostLayer>(s).Paste(); NoResult(out); }); });
-    Put(t, 43, +[](Face* s, double a, double b, double c, double d, double e, double f, LONG g, V out) { return Serve([&] { Model<HostLayer>(s).CreateTestShape(a, b, c, d, e, f, g); NoResult(out); }); });
+    Put(t, family, HostOp::HostLayer_Name, +[](Face* s, BSTR* out) { return Serve([&] { OutText(out, Model<HostLayer>(s).Name()); }); });
+    Put(t, family, HostOp::HostLayer_Shapes, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shapes, Model<HostLayer>(s).Shapes(), s->family); }); });
+    Put(t, family, HostOp::HostLayer_SetOutputFlag, +[](Face* s, VARIANT_BOOL on) { return Serve([&] { Model<HostLayer>(s).SetOutputFlag(on != VARIANT_FALSE); }); });
+    Put(t, family, HostOp::HostLayer_Activate, +[](Face* s) { return Serve([&] { Model<HostLayer>(s).Activate(); }); });
+    Put(t, family, HostOp::HostLayer_Delete, +[](Face* s) { return Serve([&] { Model<HostLayer>(s).Delete(); }); });
+    Put(t, family, HostOp::HostLayer_CreateCurveShape, +[](Face* s, IUnknown* curve, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostLayer>(s).CreateCurveShape(Take<HostCurve>(curve, Kind::Curve)), s->family); }); });
+    Put(t, family, HostOp::HostLayer_Paste, +[](Face* s, V out) { return Serve([&] { Model<HostLayer>(s).Paste(); NoResult(out); }); });
+    Put(t, family, HostOp::HostLayer_CreateTestShape, +[](Face* s, double a, double b, double c, double d, double e, double f, LONG g, V out) { return Serve([&] { Model<HostLayer>(s).CreateTestShape(a, b, c, d, e, f, g); NoResult(out); }); });
     return t;
 }
 
-Slots ShapesTable() {
+Slots ShapesTable(char family) {
     Slots t = Base();
-    Put(t, 9, +[](Face* s, VARIANT key, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostShapes>(s).Item(KeyOf(key)), s->family); }); });
-    Put(t, 11, +[](Face* s, LONG* out) { return Serve([&] { OutValue<LONG>(out, Model<HostShapes>(s).Count()); }); });
-    Put(t, 13, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::ShapeRange, Model<HostShapes>(s).All(), s->family); }); });
+    Put(t, family, HostOp::HostShapes_Item, +[](Face* s, VARIANT key, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostShapes>(s).Item(KeyOf(key)), s->family); }); });
+    Put(t, family, HostOp::HostShapes_Count, +[](Face* s, LONG* out) { return Serve([&] { OutValue<LONG>(out, Model<HostShapes>(s).Count()); }); });
+    Put(t, family, HostOp::HostShapes_All, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::ShapeRange, Model<HostShapes>(s).All(), s->family); }); });
     return t;
 }
 
-Slots ShapeRangeTable() {
+Slots ShapeRangeTable(char family) {
     Slots t = Base();
-    Put(t, 11, +[](Face* s, LONG* out) { return Serve([&] { OutValue<LONG>(out, Model<HostShapeRange>(s).Count()); }); });
-    Put(t, 128, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shapes, Model<HostShapeRange>(s).Shapes(), s->family); }); });
-    Put(t, 124, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShapeRange>(s).LeftX()); }); });
-    Put(t, 125, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShapeRange>(s).RightX()); }); });
-    Put(t, 126, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShapeRange>(s).TopY()); }); });
-    Put(t, 127, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShapeRange>(s).BottomY()); }); });
-    Put(t, 18, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).Copy(); }); });
-    Put(t, 20, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).Delete(); }); });
-    Put(t, 28, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).PrepareTrace(); }); });
-    Put(t, 59, +[](Face* s, V out) { return Serve([&] { Model<HostShapeRange>(s).MarkAction(); NoResult(out); }); });
-    Put(t, 61, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).AfterPasteAction(); }); });
-    Put(t, 62, +[](Face* s, IUnknown* color) { return Serve([&] { Model<HostShapeRange>(s).ApplyColor(Take<HostColor>(color, Kind::Color)); }); });
-    Put(t, 68, +[](Face* s, double width, IUnknown* a, IUnknown* color, IUnknown* b1, IUnknown* b2,
+    Put(t, family, HostOp::HostShapeRange_Count, +[](Face* s, LONG* out) { return Serve([&] { OutValue<LONG>(out, Model<HostShapeRange>(s).Count()); }); });
+    Put(t, family, HostOp::HostShapeRange_Shapes, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shapes, Model<HostShapeRange>(s).Shapes(), s->family); }); });
+    Put(t, family, HostOp::HostShapeRange_LeftX, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShapeRange>(s).LeftX()); }); });
+    Put(t, family, HostOp::HostShapeRange_RightX, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShapeRange>(s).RightX()); }); });
+    Put(t, family, HostOp::HostShapeRange_TopY, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShapeRange>(s).TopY()); }); });
+    Put(t, family, HostOp::HostShapeRange_BottomY, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShapeRange>(s).BottomY()); }); });
+    Put(t, family, HostOp::HostShapeRange_Copy, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).Copy(); }); });
+    Put(t, family, HostOp::HostShapeRange_Delete, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).Delete(); }); });
+    Put(t, family, HostOp::HostShapeRange_PrepareTrace, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).PrepareTrace(); }); });
+    Put(t, family, HostOp::HostShapeRange_MarkAction, +[](Face* s, V out) { return Serve([&] { Model<HostShapeRange>(s).MarkAction(); NoResult(out); }); });
+    Put(t, family, HostOp::HostShapeRange_AfterPasteAction, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).AfterPasteAction(); }); });
+    Put(t, family, HostOp::HostShapeRange_ApplyColor, +[](Face* s, IUnknown* color) { return Serve([&] { Model<HostShapeRange>(s).ApplyColor(Take<HostColor>(color, Kind::Color)); }); });
+    Put(t, family, HostOp::HostShapeRange_SetOutline, +[](Face* s, double width, IUnknown* a, IUnknown* color, IUnknown* b1, IUnknown* b2,
                    LONG v6, LONG v7, LONG v8, LONG v9, double v10, LONG v11, double v12, LONG v13,
                    LONG v14, LONG v15, LONG v16) {
         return Serve([&] {
@@ -527,129 +524,131 @@ Slots ShapeRangeTable() {
                                                 v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16);
         });
     });
-    Put(t, 69, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).AfterCleanupAction(); }); });
+    Put(t, family, HostOp::HostShapeRange_AfterCleanupAction, +[](Face* s) { return Serve([&] { Model<HostShapeRange>(s).AfterCleanupAction(); }); });
     return t;
 }
 
-Slots ShapeTable() {
+Slots ShapeTable(char family) {
     Slots t = Base();
-    Put(t, 11, +[](Face* s, BSTR* out) { return Serve([&] { OutText(out, Model<HostShape>(s).Name()); }); });
-    Put(t, 56, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Layer, Model<HostShape>(s).Layer(), s->family); }); });
-    Put(t, 183, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShape>(s).LeftX()); }); });
-    Put(t, 184, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShape>(s).RightX()); }); });
-    Put(t, 185, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShape>(s).TopY()); }); });
-    Put(t, 186, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShape>(s).BottomY()); }); });
-    Put(t, 12, +[](Face* s, BSTR name) { return Serve([&] { Model<HostShape>(s).SetName(Text(name)); }); });
-    Put(t, 26, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Bitmap, Model<HostShape>(s).Bitmap(), s->family); }); });
-    Put(t, 27, +[](Face* s, LONG* out) { return Serve([&] { OutValue<LONG>(out, Model<HostShape>(s).Kind()); }); });
-    Put(t, 28, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Outline, Model<HostShape>(s).Outline(), s->family); }); });
-    Put(t, 29, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Fill, Model<HostShape>(s).Fill(), s->family); }); });
-    Put(t, 31, +[](Face* s) { return Serve([&] { Model<HostShape>(s).Delete(); }); });
-    Put(t, 34, +[](Face* s, double dx, double dy) { return Serve([&] { Model<HostShape>(s).MoveBy(dx, dy); }); });
-    Put(t, 46, +[](Face* s) { return Serve([&] { Model<HostShape>(s).Copy(); }); });
-    Put(t, 62, +[](Face* s) { return Serve([&] { Model<HostShape>(s).BeforePasteAction(); }); });
-    Put(t, 68, +[](Face* s, double* x, double* y) {
+    Put(t, family, HostOp::HostShape_Name, +[](Face* s, BSTR* out) { return Serve([&] { OutText(out, Model<HostShape>(s).Name()); }); });
+    Put(t, family, HostOp::HostShape_Layer, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Layer, Model<HostShape>(s).Layer(), s->family); }); });
+    Put(t, family, HostOp::HostShape_LeftX, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShape>(s).LeftX()); }); });
+    Put(t, family, HostOp::HostShape_RightX, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShape>(s).RightX()); }); });
+    Put(t, family, HostOp::HostShape_TopY, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShape>(s).TopY()); }); });
+    Put(t, family, HostOp::HostShape_BottomY, +[](Face* s, double* out) { return Serve([&] { OutValue(out, Model<HostShape>(s).BottomY()); }); });
+    Put(t, family, HostOp::HostShape_SetName, +[](Face* s, BSTR name) { return Serve([&] { Model<HostShape>(s).SetName(Text(name)); }); });
+    Put(t, family, HostOp::HostShape_Bitmap, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Bitmap, Model<HostShape>(s).Bitmap(), s->family); }); });
+    Put(t, family, HostOp::HostShape_Kind, +[](Face* s, LONG* out) { return Serve([&] { OutValue<LONG>(out, Model<HostShape>(s).Kind()); }); });
+    Put(t, family, HostOp::HostShape_Outline, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Outline, Model<HostShape>(s).Outline(), s->family); }); });
+    Put(t, family, HostOp::HostShape_Fill, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Fill, Model<HostShape>(s).Fill(), s->family); }); });
+    Put(t, family, HostOp::HostShape_Delete, +[](Face* s) { return Serve([&] { Model<HostShape>(s).Delete(); }); });
+    Put(t, family, HostOp::HostShape_MoveBy, +[](Face* s, double dx, double dy) { return Serve([&] { Model<HostShape>(s).MoveBy(dx, dy); }); });
+    Put(t, family, HostOp::HostShape_Copy, +[](Face* s) { return Serve([&] { Model<HostShape>(s).Copy(); }); });
+    Put(t, family, HostOp::HostShape_BeforePasteAction, +[](Face* s) { return Serve([&] { Model<HostShape>(s).BeforePasteAction(); }); });
+    Put(t, family, HostOp::HostShape_GetPosition, +[](Face* s, double* x, double* y) {
         return Serve([&] {
             if (!x || !y) throw HostError(static_cast<int32_t>(E_POINTER), "out-parameter");
             Model<HostShape>(s).GetPosition(*x, *y);
         });
     });
-    Put(t, 69, +[](Face* s, double* w, double* h) {
+    Put(t, family, HostOp::HostShape_GetSize, +[](Face* s, double* w, double* h) {
         return Serve([&] {
             if (!w || !h) throw HostError(static_cast<int32_t>(E_POINTER), "out-parameter");
             Model<HostShape>(s).GetSize(*w, *h);
         });
     });
-    Put(t, 72, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostShape>(s).Combine(), s->family); }); });
-    Put(t, 89, +[](Face* s, VARIANT_BOOL* out) { return Serve([&] { OutValue<VARIANT_BOOL>(out, Model<HostShape>(s).Selected() ? VARIANT_TRUE : VARIANT_FALSE); }); });
-    Put(t, 90, +[](Face* s, VARIANT_BOOL on) { return Serve([&] { Model<HostShape>(s).SetSelected(on != VARIANT_FALSE); }); });
-    Put(t, 123, +[](Face* s) { return Serve([&] { Model<HostShape>(s).Select(); }); });
-    Put(t, 131, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::ShapeRange, Model<HostShape>(s).AsRange(), s->family); }); });
+    Put(t, family, HostOp::HostShape_Combine, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Shape, Model<HostShape>(s).Combine(), s->family); }); });
+    Put(t, family, HostOp::HostShape_Selected, +[](Face* s, VARIANT_BOOL* out) { return Serve([&] { OutValue<VARIANT_BOOL>(out, Model<HostShape>(s).Selected() ? VARIANT_TRUE : VARIANT_FALSE); }); });
+    Put(t, family, HostOp::HostShape_SetSelected, +[](Face* s, VARIANT_BOOL on) { return Serve([&] { Model<HostShape>(s).SetSelected(on != VARIANT_FALSE); }); });
+    Put(t, family, HostOp::HostShape_Select, +[](Face* s) { return Serve([&] { Model<HostShape>(s).Select(); }); });
+    Put(t, family, HostOp::HostShape_AsRange, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::ShapeRange, Model<HostShape>(s).AsRange(), s->family); }); });
     return t;
 }
 
-Slots ExportOptionsTable() {
+Slots ExportOptionsTable(char family) {
     Slots t = Base();
-    Put(t, 25, +[](Face* s, VARIANT_BOOL on) { return Serve([&] { Model<HostExportOptions>(s).EnableOption(on != VARIANT_FALSE); }); });
+    Put(t, family, HostOp::HostExportOptions_EnableOption, +[](Face* s, VARIANT_BOOL on) { return Serve([&] { Model<HostExportOptions>(s).EnableOption(on != VARIANT_FALSE); }); });
     return t;
 }
 
-Slots ExportFilterTable() {
+Slots ExportFilterTable(char family) {
     Slots t = Base();
-    Put(t, 8, +[](Face* s) { return Serve([&] { Model<HostExportFilter>(s).Finish(); }); });
+    Put(t, family, HostOp::HostExportFilter_Finish, +[](Face* s) { return Serve([&] { Model<HostExportFilter>(s).Finish(); }); });
     return t;
 }
 
-Slots ColorTable() {
+Slots ColorTable(char family) {
     Slots t = Base();
-    Put(t, 64, +[](Face* s, LONG index, BSTR* out) { return Serve([&] { OutText(out, Model<HostColor>(s).Name(index)); }); });
+    Put(t, family, HostOp::HostColor_Name, +[](Face* s, LONG index, BSTR* out) { return Serve([&] { OutText(out, Model<HostColor>(s).Name(index)); }); });
     return t;
 }
 
-Slots FillTable() {
+Slots FillTable(char family) {
     Slots t = Base();
-    Put(t, 8, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Color, Model<HostFill>(s).Color(), s->family); }); });
+    Put(t, family, HostOp::HostFill_Color, +[](Face* s, V out) { return Serve([&] { Out(out, Kind::Color, Model<HostFill>(s).Color(), s->family); }); });
     return t;
 }
 
-Slots OutlineTable() {
+Slots OutlineTable(char family) {
     Slots t = Base();
-    Put(t, 8, +[](Face* s, double v) { return Serve([&] { Model<HostOutline>(s).SetWidth(v); }); });
+    Put(t, family, HostOp::HostOutline_SetWidth, +[](Face* s, double v) { return Serve([&] { Model<HostOutline>(s).SetWidth(v); }); });
     return t;
 }
 
-Slots BitmapTable() {
+Slots BitmapTable(char family) {
     Slots t = Base();
-    Put(t, 39, +[](Face* s, LONG s1, LONG s2, LONG s3, LONG s4, LONG s5, LONG s6, LONG s7, LONG s8, LONG s9, V out) {
+    Put(t, family, HostOp::HostBitmap_Trace, +[](Face* s, LONG s1, LONG s2, LONG s3, LONG s4, LONG s5, LONG s6, LONG s7, LONG s8, LONG s9, V out) {
         return Serve([&] { Out(out, Kind::Trace, Model<HostBitmap>(s).Trace(s1, s2, s3, s4, s5, s6, s7, s8, s9), s->family); });
     });
     return t;
 }
 
-Slots TraceTable() {
+Slots TraceTable(char family) {
     Slots t = Base();
-    Put(t, 31, +[](Face* s, V out) { return Serve([&] { Model<HostTrace>(s).Finish(); NoResult(out); }); });
+    Put(t, family, HostOp::HostTrace_Finish, +[](Face* s, V out) { return Serve([&] { Model<HostTrace>(s).Finish(); NoResult(out); }); });
     return t;
 }
 
-Slots CurveTable() {
+Slots CurveTable(char family) {
     Slots t = Base();
-    Put(t, 14, +[](Face* s, double x, double y, V out) { return Serve([&] { Out(out, Kind::SubPath, Model<HostCurve>(s).CreateSubPath(x, y), s->family); }); });
+    Put(t, family, HostOp::HostCurve_CreateSubPath, +[](Face* s, double x, double y, V out) { return Serve([&] { Out(out, Kind::SubPath, Model<HostCurve>(s).CreateSubPath(x, y), s->family); }); });
     return t;
 }
 
-Slots SubPathTable() {
+Slots SubPathTable(char family) {
     Slots t = Base();
-    Put(t, 29, +[](Face* s, double x, double y, LONG type, V out) { return Serve([&] { Model<HostSubPath>(s).AppendLine(x, y, type); NoResult(out); }); });
+    Put(t, family, HostOp::HostSubPath_AppendLine, +[](Face* s, double x, double y, LONG type, V out) { return Serve([&] { Model<HostSubPath>(s).AppendLine(x, y, type); NoResult(out); }); });
     return t;
 }
 
+// The function tables of each kind's interface in family A and in family B.
 struct Tables {
-    Slots kinds[kKindCount];
-    Slots documentB;
+    Slots kinds[2][kKindCount];
     std::set<void**> served;
     Tables() {
-        kinds[int(Kind::Application)] = ApplicationTable();
-        kinds[int(Kind::Document)] = DocumentTable(69, 75);
-        documentB = DocumentTable(71, 77);
-        kinds[int(Kind::Page)] = PageTable();
-        kinds[int(Kind::Layers)] = LayersTable();
-        kinds[int(Kind::Layer)] = LayerTable();
-        kinds[int(Kind::Shapes)] = ShapesTable();
-        kinds[int(Kind::ShapeRange)] = ShapeRangeTable();
-        kinds[int(Kind::Shape)] = ShapeTable();
-        kinds[int(Kind::ExportOptions)] = ExportOptionsTable();
-        kinds[int(Kind::ExportFilter)] = ExportFilterTable();
-        kinds[int(Kind::Color)] = ColorTable();
-        kinds[int(Kind::Fill)] = FillTable();
-        kinds[int(Kind::Outline)] = OutlineTable();
-        kinds[int(Kind::Bitmap)] = BitmapTable();
-        kinds[int(Kind::Trace)] = TraceTable();
-        kinds[int(Kind::Curve)] = CurveTable();
-        kinds[int(Kind::SubPath)] = SubPathTable();
-        for (Slots& t : kinds)
-            if (!t.empty()) served.insert(t.data());
-        served.insert(documentB.data());
+        for (int f = 0; f < 2; ++f) {
+            const char family = f == 0 ? 'A' : 'B';
+            Slots* t = kinds[f];
+            t[int(Kind::Application)] = ApplicationTable(family);
+            t[int(Kind::Document)] = DocumentTable(family);
+            t[int(Kind::Page)] = PageTable(family);
+            t[int(Kind::Layers)] = LayersTable(family);
+            t[int(Kind::Layer)] = LayerTable(family);
+            t[int(Kind::Shapes)] = ShapesTable(family);
+            t[int(Kind::ShapeRange)] = ShapeRangeTable(family);
+            t[int(Kind::Shape)] = ShapeTable(family);
+            t[int(Kind::ExportOptions)] = ExportOptionsTable(family);
+            t[int(Kind::ExportFilter)] = ExportFilterTable(family);
+            t[int(Kind::Color)] = ColorTable(family);
+            t[int(Kind::Fill)] = FillTable(family);
+            t[int(Kind::Outline)] = OutlineTable(family);
+            t[int(Kind::Bitmap)] = BitmapTable(family);
+            t[int(Kind::Trace)] = TraceTable(family);
+            t[int(Kind::Curve)] = CurveTable(family);
+            t[int(Kind::SubPath)] = SubPathTable(family);
+            for (int k = 0; k < kKindCount; ++k)
+                if (!t[k].empty()) served.insert(t[k].data());
+        }
     }
 };
 
@@ -658,10 +657,7 @@ Tables& AllTables() {
     return tables;
 }
 
-void** TableOf(Kind kind, char family) {
-    if (kind == Kind::Document && family == 'B') return AllTables().documentB.data();
-    return AllTables().kinds[int(kind)].data();
-}
+void** TableOf(Kind kind, char family) { return AllTables().kinds[family == 'B' ? 1 : 0][int(kind)].data(); }
 
 bool IsServedTable(void** table) { return AllTables().served.count(table) != 0; }
 

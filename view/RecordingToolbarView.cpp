@@ -1,4 +1,4 @@
-#include "platform/native/RecordingToolbarView.h"
+#include "view/RecordingToolbarView.h"
 
 namespace vantrel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ToolbarView.h"
+#include "view/ToolbarView.h"
 
 namespace vantrel {
 

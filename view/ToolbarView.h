@@ -35,4 +35,9 @@ public:
 ToolbarView& Toolbar();
 void SetToolbarView(ToolbarView* view);
 
+// The window's two looks: busy (the banner in place of the buttons, while a
+// command works) and normal.
+void BeforeSend();
+void AfterSend();
+
 }  // namespace vantrel
