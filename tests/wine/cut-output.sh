@@ -212,7 +212,7 @@ cut_run() {
     out_wait_for "$dir/started.log" '^VantrelPro.exe' 20 ||
         fail "Vantrel-$b: no start of VantrelPro.exe seen"
     sleep 0.5
-    import -window root "$shot-$b-$(basename "$dir").png"
+    import -window root "$shot-$(basename "$dir").png"
     out_stop
     cat "$dir/started.log"
     job="$out_jobs/VantrelPro1.tmp"

@@ -196,7 +196,7 @@ srow=$(( (sb - st) / 2 ))
 if grep -q ' items=' <<<"$popup" && ! grep -q ' items=-1' <<<"$popup"; then
     check "popup entries read from the menu" grep -q 'text="常见问题"' <<<"$both"
 fi
-pass "popup of two entries, submenu of two entries (rows ${row}px and ${srow}px); texts: see the screenshot"
+echo "popup rows ${row}px, submenu rows ${srow}px; texts: see the screenshot"
 
 # "Cut": the cut tutorial starts.
 xdotool mousemove $(( (sl + sr) / 2 )) $(( st + srow / 2 )) click 1; sleep 1.5
@@ -213,6 +213,21 @@ check "Improve opens Help\\add nodes.html" grep -q $'^PageViewer.exe\t.*Vantrel 
 press_help 1
 xdotool mousemove $(( (ml + mr) / 2 )) $(( mt + row + row / 2 )) click 1; sleep 2
 check "ProblemHelp opens Help\\Help.html" grep -q $'^PageViewer.exe\t.*Vantrel Tool\\\\Help\\\\Help.html' "$log"
+
+# The entries counted with the arrow keys, which wrap around after the last
+# entry (Wine's menus cannot be read from another process): in a popup of
+# exactly two, where only the first opens a submenu, two presses of Down
+# stop on the second entry and three come back to the first.
+keys_then_menus() { press_help 1; xdotool key "$@"; sleep 0.6; menus | grep -c '^menu '; dismiss; }
+check "the popup holds two entries: Down Down Right opens no submenu" test "$(keys_then_menus Down Down Right)" -eq 1
+check "... and Down Down Down Right opens the submenu of the first again" test "$(keys_then_menus Down Down Down Right)" -eq 2
+# In the submenu, opened by Right on its first entry, two presses of Down
+# come back to that entry only when it holds two: Enter then runs "Cut".
+cuts=$(grep -c '^CutTutorial.exe' "$log")
+press_help 1; xdotool key Down Right; sleep 0.4; xdotool key Down Down Return; sleep 1.5
+check "the submenu holds two entries: Down Down comes back to Cut" \
+    test "$(grep -c '^CutTutorial.exe' "$log")" -eq $((cuts + 1))
+[ -n "$(menus)" ] && dismiss
 
 # Hidden entries, through their command ids.
 for pair in 2001:TraceContourTutorial 2002:AddMarkTutorial 2004:ContourTutorial; do

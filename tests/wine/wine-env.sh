@@ -312,8 +312,12 @@ wine_build_targets() {
     local dir=$1 preset=$2 log
     shift 2
     log=$(mktemp)
-    if { [ -f "$dir/build.ninja" ] || (cd "$_wine_repo" && cmake --preset "$preset" -B "$dir"); } >"$log" 2>&1 &&
-        cmake --build "$dir" --target "$@" >>"$log" 2>&1; then
+    mkdir -p "$dir"
+    # The two architectures' scripts may run side by side and share the x64
+    # and native builds: one build at a time per folder.
+    if (flock 9 &&
+        { [ -f "$dir/build.ninja" ] || (cd "$_wine_repo" && cmake --preset "$preset" -B "$dir"); } &&
+        cmake --build "$dir" --target "$@") 9>"$dir/.wine-scripts.lock" >"$log" 2>&1; then
         rm -f "$log"
         return 0
     fi
