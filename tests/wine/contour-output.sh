@@ -96,6 +96,22 @@ run_contour() {
     fi
 }
 
+# check_parts BUILD ROAD TB_FIELDS Y...: of the run in $dir, one part file per
+# Y, each holding its band's strokes and ending with "TB_FIELDS,Y;" and "SB0;",
+# and no part file after them.
+check_parts() {
+    local b=$1 road=$2 fields=$3 k=1 y part
+    shift 3
+    for y in "$@"; do
+        part="$dir/wine-files/f$k.plt"
+        check "Vantrel-$b $road: f$k.plt holds its band's strokes" grep -q '^PU' "$part"
+        check "Vantrel-$b $road: f$k.plt ends with $fields,$y; and SB0;" \
+            ends_with "$part" "$fields,$y;\\r\\nSB0;\\r\\n"
+        k=$((k + 1))
+    done
+    check "Vantrel-$b $road: no part file f$k.plt" test ! -e "$dir/wine-files/f$k.plt"
+}
+
 for b in $builds; do
     echo "== Vantrel-$b: Contourout on a page without TMark"
     if run_contour "$b" single; then
@@ -119,15 +135,7 @@ for b in $builds; do
         check "Vantrel-$b multi: [ADVANCE] LENGTH and WIDTH are the selection's, 1040 and 960" \
             test "$(out_ini "$ini" ADVANCE LENGTH),$(out_ini "$ini" ADVANCE WIDTH)" = 1040,960
         check "Vantrel-$b multi: MS.plt begins with DB0,0,1440,320;" starts_with "$dir/wine-files/MS.plt" 'DB0,0,1440,320;\r\n'
-        k=1
-        for y in -21 519 1059; do
-            part="$dir/wine-files/f$k.plt"
-            check "Vantrel-$b multi: f$k.plt holds its band's strokes" grep -q '^PU' "$part"
-            check "Vantrel-$b multi: f$k.plt ends with TB2001,540,1901,$y; and SB0;" \
-                ends_with "$part" "TB2001,540,1901,$y;\\r\\nSB0;\\r\\n"
-            k=$((k + 1))
-        done
-        check "Vantrel-$b multi: no fourth part file" test ! -e "$dir/wine-files/f4.plt"
+        check_parts "$b" multi TB2001,540,1901 -21 519 1059
         for k in 1 2 3; do printf 'f%d.plt: %s\n' "$k" "$(tr '\r\n' '  ' <"$dir/wine-files/f$k.plt" | head -c 150)"; done
     fi
 
@@ -138,15 +146,7 @@ for b in $builds; do
     fi
     echo "== Vantrel-$b: Contourout on the worked example's frame with two TMark shapes"
     if run_contour "$b" worked-multi; then
-        k=1
-        for y in -21 252 525; do
-            part="$dir/wine-files/f$k.plt"
-            check "Vantrel-$b worked-multi: f$k.plt holds the strokes crossing its band" grep -q 'PD' "$part"
-            check "Vantrel-$b worked-multi: f$k.plt ends with TB401,273,301,$y; and SB0;" \
-                ends_with "$part" "TB401,273,301,$y;\\r\\nSB0;\\r\\n"
-            k=$((k + 1))
-        done
-        check "Vantrel-$b worked-multi: no fourth part file" test ! -e "$dir/wine-files/f4.plt"
+        check_parts "$b" worked-multi TB401,273,301 -21 252 525
     fi
 done
 
