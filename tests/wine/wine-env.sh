@@ -5,7 +5,7 @@
 #                                 the running display given as ":N". A bare number (the older
 #                                 form) is taken as "pick a free one".
 #   wine_run EXE [ARGS...]        run a Windows program with the loader of its architecture
-#                                 (`wine EXE` does the same inside these scripts)
+#                                 (`wine EXE` does the same once wine_env_start has run)
 #   wine_loader_for EXE           print that loader
 #   wine_can_run_x86              true when this machine runs 32-bit Windows programs
 #   wine_reg_import FILE 32|64    import a .reg file into that registry view and read its last
@@ -89,6 +89,14 @@ wine_env_start() {
     export WINEDLLOVERRIDES="mscoree=;mshtml="
     _WINE_ENV_XVFB_PID=""
     _WINE_ENV_SERVER=""
+
+    # `wine` in the script's own commands and in the programs it starts (even
+    # through `exec wine`) takes the loader of the program's architecture.
+    local bin="$WINEPREFIX.bin"
+    mkdir -p "$bin"
+    printf '#!/bin/bash\n. %q\nwine_run "$@"\n' "$_wine_repo/tests/wine/wine-env.sh" >"$bin/wine.part" &&
+        chmod +x "$bin/wine.part" && mv -f "$bin/wine.part" "$bin/wine"
+    case ":$PATH:" in *":$bin:"*) ;; *) export PATH="$bin:$PATH" ;; esac
 
     # The display first: wineboot and every GUI program need it. Xvfb picks a
     # free display itself, so no other server's lock or socket is touched.
