@@ -117,7 +117,8 @@ if [ $native_ok -eq 1 ]; then
 fi
 
 # --- End-to-end runs under Wine ------------------------------------------------
-# Each script runs for x64 and, when it takes VANTREL_ARCH, for x86 as well;
+# Each script runs for x64 and, when a line of it says "# Architectures: x64
+# x86", for x86 as well;
 # the two architectures side by side (own prefixes, displays and work
 # folders). VANTREL_ARCHS="x86" (or "x64") runs one architecture alone. A run
 # that exits 77 could not run on this machine and counts as skipped.
@@ -140,7 +141,7 @@ for script in "$repo"/tests/wine/*.sh; do
     [ "$name" = "wine-env" ] && continue
     runs=()
     for arch in $archs; do
-        [ "$arch" = x64 ] || grep -q 'wine_arch_setup' "$script" || continue
+        [ "$arch" = x64 ] || grep -q '^# Architectures: .*x86' "$script" || continue
         runs+=("$arch")
     done
     [ ${#runs[@]} -gt 0 ] || continue

@@ -16,6 +16,8 @@
 #
 # Builds what it runs, for VANTREL_ARCH (x64 by default, or x86): see
 # cut-output.sh. Wine prefix "o-ARCH".
+#
+# Architectures: x64 x86
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 VANTREL_OUTPUT_FUNCTIONS_ONLY=1 . "$here/cut-output.sh"

@@ -16,6 +16,8 @@
 #
 # Sourced with VANTREL_OUTPUT_FUNCTIONS_ONLY=1 it only defines its functions
 # (the contour script and run-demo.sh use them).
+#
+# Architectures: x64 x86
 set -u
 out_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out_repo=$(cd "$out_here/../.." && pwd)

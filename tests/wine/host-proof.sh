@@ -17,6 +17,8 @@
 # the architecture (build/win64 or build/win32, or $VANTREL_WIN64_BUILD,
 # $VANTREL_WIN32_BUILD), host-proof-native and build-table in
 # $VANTREL_NATIVE_BUILD (default build/native). Prefix "h2-ARCH".
+#
+# Architectures: x64 x86
 set -u
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 doc=$repo/tools/host-proof/proof-doc.json

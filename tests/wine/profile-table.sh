@@ -3,6 +3,8 @@
 # real kernel32 under Wine, the 64-bit one or, with VANTREL_ARCH=x86, the
 # 32-bit one: the same rows the native stand-in passes in platform_tests.
 # Builds profile-check of that architecture first (build/win64 or build/win32).
+#
+# Architectures: x64 x86
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/wine-env.sh"

@@ -19,7 +19,7 @@ expected_strings="$repo/tests/settings/string_table.expected"
 builds="X3 X4 X5 X6 X7 X8 2017"
 
 . "$here/wine-env.sh"
-wine_arch_setup || exit $?
+VANTREL_ARCH=x64 wine_arch_setup || exit $?
 scratch=""
 tool_pid=""
 trap '[ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null; wine_env_stop; [ -n "$scratch" ] && rm -rf "$scratch"' EXIT
