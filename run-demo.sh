@@ -1,6 +1,6 @@
 #!/bin/bash
 # The tool's main job on a fresh Debian machine: installs what is missing (the
-# package list of run-tests.sh), builds Vantrel-X4 and the stand-ins, and runs
+# demo's package list in run-tests.sh), builds Vantrel-X4 and the stand-ins, and runs
 # the toolbar under Wine against the stand-in host holding
 # samples/sample-document.json (two layers, a selected set of three shapes).
 #
@@ -20,14 +20,14 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$repo"
 mkdir -p out/logs out/screenshots
 
-# --- Packages: the list run-tests.sh keeps -----------------------------------
-eval "$(sed -n '/^packages=(/,/)/p' run-tests.sh)"
-if [ -z "${packages+x}" ]; then
-    echo "run-demo: no package list found in run-tests.sh" >&2
+# --- Packages: the demo's list, which run-tests.sh keeps -----------------------
+eval "$(sed -n '/^demo_packages=(/,/)/p' run-tests.sh)"
+if [ -z "${demo_packages+x}" ]; then
+    echo "run-demo: no demo package list found in run-tests.sh" >&2
     exit 1
 fi
 missing=()
-for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+for p in "${demo_packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing ${missing[*]} ..."
     sudo=""
@@ -40,17 +40,18 @@ fi
 # --- Build and start -------------------------------------------------------
 given_display=${DISPLAY:-}
 VANTREL_OUTPUT_FUNCTIONS_ONLY=1 . "$repo/tests/wine/cut-output.sh"
+VANTREL_ARCH=x64 wine_arch_setup || exit 1
+trap out_cleanup EXIT
 echo "building Vantrel-X4 and the stand-ins (a first build takes a few minutes) ..."
 out_build X4 >out/logs/demo-build.log 2>&1 || { tail -30 out/logs/demo-build.log; exit 1; }
 
+# On a given display the toolbar shows there; else on a free virtual one.
+display=""
 if [ -n "$given_display" ]; then
-    display=${given_display#*:}
+    display=":${given_display#*:}"
     display=${display%%.*}
-else
-    display=14
 fi
-out_setup demo "$display" || { echo "run-demo: Wine set-up failed" >&2; exit 1; }
-trap 'kill "${out_pid:-}" 2>/dev/null; wine_env_stop; rm -rf "$out_work"' EXIT
+out_setup demo $display || { echo "run-demo: Wine set-up failed" >&2; exit 1; }
 
 run="$out_work/demo"
 out_start X4 "$repo/samples/sample-document.json" "$run" || exit 1

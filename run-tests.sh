@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds every preset (native with ASan+UBSan,
 # win64, win32), runs the GoogleTest programs through ctest, then every
-# end-to-end script in tests/wine/ and the segment fuzz run when present.
-# Ends with one line "N passed, N failed" and a non-zero exit on any failure.
+# end-to-end script in tests/wine/ for both architectures and the segment fuzz
+# run when present. Ends with one line "N passed, N failed, N skipped" and a
+# non-zero exit on any failure.
 #
 # Works on a fresh Debian 12 machine as root without standard input.
 # Screenshots and logs go to out/ (not in git).
@@ -16,14 +17,15 @@ out="$repo/out"
 mkdir -p "$out/logs" "$out/screenshots"
 export VANTREL_SCREENSHOT_DIR="$out/screenshots"
 export VANTREL_OUT_DIR="$out"
-# Wine prefixes and displays of this run's own, apart from those of scripts
-# run by hand on the same machine (a script's exit ends its wineserver).
+# Wine prefixes of this run's own, apart from those of scripts run by hand on
+# the same machine (a script's exit ends its wineserver). Each script's Xvfb
+# takes a free display by itself.
 export VANTREL_WINE_ROOT="${VANTREL_WINE_ROOT:-$out/wine}"
-export VANTREL_DISPLAY_OFFSET="${VANTREL_DISPLAY_OFFSET:-50}"
 mkdir -p "$VANTREL_WINE_ROOT"
 
 passed=0
 failed=0
+skipped=0
 failures=()
 started=$(date +%s)
 
@@ -36,8 +38,11 @@ pass() { passed=$((passed + 1)); echo "passed: $1"; }
 # named here: "wine" holds the wine, wineserver and winepath commands,
 # "fonts-wine" the Marlett font of the caption buttons. The end-to-end scripts
 # read JSON with python3.
-packages=(cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 fonts-wine
-          xvfb xdotool fonts-wqy-microhei imagemagick nlohmann-json3-dev clang libclang-rt-14-dev hp2xx python3)
+# run-demo.sh installs demo_packages alone: the x64 build, the native build
+# and Wine on a virtual display.
+demo_packages=(cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 wine wine64 fonts-wine
+               xvfb xdotool fonts-wqy-microhei imagemagick nlohmann-json3-dev)
+packages=("${demo_packages[@]}" g++-mingw-w64-i686 clang libclang-rt-14-dev hp2xx python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -51,6 +56,19 @@ if [ ${#missing[@]} -gt 0 ]; then
            >"$out/logs/apt.log" 2>&1; then
         tail -20 "$out/logs/apt.log"
         fail "installing packages (see out/logs/apt.log)"
+    fi
+fi
+# The 32-bit programs run under wine32, which needs the i386 architecture.
+if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
+    note "installing wine32:i386"
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
+    if ! { $sudo dpkg --add-architecture i386 </dev/null &&
+           $sudo apt-get update -qq </dev/null &&
+           $sudo apt-get install -y -qq --no-install-recommends wine32:i386 </dev/null; } \
+           >"$out/logs/apt-wine32.log" 2>&1; then
+        tail -20 "$out/logs/apt-wine32.log"
+        fail "installing wine32:i386 (see out/logs/apt-wine32.log)"
     fi
 fi
 
@@ -105,17 +123,45 @@ if [ $native_ok -eq 1 ]; then
 fi
 
 # --- End-to-end runs under Wine ------------------------------------------------
+# Each script runs for x64 and, when a line of it says "# Architectures: x64
+# x86", for x86 as well;
+# the two architectures side by side (own prefixes, displays and work
+# folders). VANTREL_ARCHS="x86" (or "x64") runs one architecture alone. A run
+# that exits 77 could not run on this machine and counts as skipped.
+archs=${VANTREL_ARCHS:-x64 x86}
+wine_result() {  # NAME LOG STATUS
+    if [ "$3" -eq 0 ]; then
+        tail -3 "$2"
+        pass "wine $1"
+    elif [ "$3" -eq 77 ]; then
+        tail -1 "$2"
+        skipped=$((skipped + 1))
+        echo "skipped: wine $1"
+    else
+        tail -25 "$2"
+        fail "wine $1 (see $2)"
+    fi
+}
 for script in "$repo"/tests/wine/*.sh; do
     name=$(basename "$script" .sh)
     [ "$name" = "wine-env" ] && continue
-    note "wine: $name"
-    if timeout --kill-after=30 900 bash "$script" </dev/null >"$out/logs/wine-$name.log" 2>&1; then
-        tail -3 "$out/logs/wine-$name.log"
-        pass "wine $name"
-    else
-        tail -25 "$out/logs/wine-$name.log"
-        fail "wine $name (see out/logs/wine-$name.log)"
-    fi
+    runs=()
+    for arch in $archs; do
+        [ "$arch" = x64 ] || grep -q '^# Architectures: .*x86' "$script" || continue
+        runs+=("$arch")
+    done
+    [ ${#runs[@]} -gt 0 ] || continue
+    note "wine: $name (${runs[*]})"
+    pids=()
+    for arch in "${runs[@]}"; do
+        VANTREL_ARCH=$arch timeout --kill-after=30 900 bash "$script" </dev/null \
+            >"$out/logs/wine-$name-$arch.log" 2>&1 &
+        pids+=($!)
+    done
+    for i in "${!runs[@]}"; do
+        wait "${pids[$i]}"
+        wine_result "$name ${runs[$i]}" "$out/logs/wine-$name-${runs[$i]}.log" $?
+    done
 done
 
 # --- Segment fuzz run -----------------------------------------------------------
@@ -134,5 +180,5 @@ fi
 
 note "done"
 for f in "${failures[@]}"; do echo "failed: $f"; done
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -3,8 +3,10 @@
 // come from the operation table (host/HostOperations.inc).
 #include "host/com/ComBinding.h"
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "host/HostOperations.h"
 #include "host/HostSession.h"
@@ -20,6 +22,69 @@ int32_t AsCode(HRESULT hr) { return static_cast<int32_t>(hr); }
 
 VARIANT_BOOL Flag(bool on) { return on ? VARIANT_TRUE : VARIANT_FALSE; }
 
+#if defined(__i386__)
+// On i686 every member is __stdcall: the member removes its arguments from
+// the stack when it returns. A member that takes other argument sizes than
+// the call passes removes another number of bytes, and nothing shows it: the
+// caller restores its stack pointer from its frame, while the member has read
+// its arguments and out-pointers from the wrong places. So the arguments are
+// laid out as they would be pushed, the call goes through the few lines of
+// assembly below, and what the member removed is measured against what was
+// passed.
+extern "C" HRESULT vantrel_measured_stdcall(void* member, const void* arguments, unsigned size,
+                                            unsigned* removed);
+asm(R"(
+    .text
+    .globl _vantrel_measured_stdcall
+_vantrel_measured_stdcall:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %esi
+    pushl %edi
+    movl 16(%ebp), %ecx
+    subl %ecx, %esp
+    andl $-16, %esp
+    movl %esp, %edi
+    movl 12(%ebp), %esi
+    cld
+    rep movsb
+    movl %esp, %esi
+    call *8(%ebp)
+    movl %esp, %ecx
+    subl %esi, %ecx
+    movl 20(%ebp), %edx
+    movl %ecx, (%edx)
+    leal -8(%ebp), %esp
+    popl %edi
+    popl %esi
+    popl %ebp
+    ret
+)");
+
+// Every argument takes a whole number of 4-byte stack slots.
+constexpr unsigned StackBytes(size_t size) { return static_cast<unsigned>((size + 3) / 4 * 4); }
+
+template <class... Args>
+HRESULT MeasuredCall(void* member, const char* name, IUnknown* self, Args... args) {
+    constexpr unsigned size = StackBytes(sizeof self) + (StackBytes(sizeof(Args)) + ... + 0u);
+    unsigned char arguments[size] = {};
+    unsigned at = 0;
+    auto lay = [&](const auto& value) {
+        std::memcpy(arguments + at, &value, sizeof value);
+        at += StackBytes(sizeof value);
+    };
+    lay(self);
+    (lay(args), ...);
+    unsigned removed = 0;
+    const HRESULT hr = vantrel_measured_stdcall(member, arguments, size, &removed);
+    if (removed != size)
+        throw HostError(AsCode(DISP_E_BADPARAMCOUNT),
+                        std::string(name) + " (" + std::to_string(size) + " bytes of arguments passed, " +
+                            std::to_string(static_cast<int>(removed)) + " removed)");
+    return hr;
+}
+#endif
+
 // Common part of every bound object: the interface pointer, obtained by the
 // kind's identifier of the build's family, and the build.
 class Bound {
@@ -33,10 +98,14 @@ protected:
     // the build family's interface.
     template <class... Args>
     void Call(HostOp op, Args... args) const {
-        using Member = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
         void** table = *reinterpret_cast<void***>(p_.Get());
-        const Member member = reinterpret_cast<Member>(table[OperationPosition(op, build_.family)]);
-        Check(member(p_.Get(), args...), OperationName(op));
+        void* const slot = table[OperationPosition(op, build_.family)];
+#if defined(__i386__)
+        Check(MeasuredCall(slot, OperationName(op), p_.Get(), args...), OperationName(op));
+#else
+        using Member = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
+        Check(reinterpret_cast<Member>(slot)(p_.Get(), args...), OperationName(op));
+#endif
     }
 
     // A property read or a call whose result is a plain value in the last

@@ -9,16 +9,25 @@
 # is compared with the same document run natively through standin-run: the
 # host operation log and every work-folder file, byte for byte.
 #
-# Builds what is missing (see cut-output.sh). Wine prefix "o", display :13.
+# The same on the worked example's frame (left -2.5, right 7.53, bottom -0.51,
+# top 19.99 mm: TB401,820,301,-21;), alone and split into three parts by two
+# "TMark" shapes, with diagonal strokes that cross the bands: the x86
+# programs must give these files byte for byte as the x64 ones do.
+#
+# Builds what it runs, for VANTREL_ARCH (x64 by default, or x86): see
+# cut-output.sh. Wine prefix "o-ARCH".
+#
+# Architectures: x64 x86
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 VANTREL_OUTPUT_FUNCTIONS_ONLY=1 . "$here/cut-output.sh"
 
 builds="X8 X5"
 contourout=2102  # the command id of the hidden item (app/MenuCommands.h)
+wine_arch_setup || exit $?
+trap out_cleanup EXIT
 out_build $builds || { echo "contour-output: could not build what the runs need" >&2; exit 2; }
-out_setup o 13 || { echo "contour-output: Wine set-up failed" >&2; exit 2; }
-trap 'kill "${out_pid:-}" 2>/dev/null; wine_env_stop; rm -rf "$out_work"' EXIT
+out_setup "o-$wine_arch" || { echo "contour-output: Wine set-up failed" >&2; exit 2; }
 
 # Artwork inside a mark frame of left -2.5, right 47.53, bottom -0.51 and top
 # 39.99 mm: TB2001,1620,1901,-21. The multi-part page adds two "TMark" shapes.
@@ -35,6 +44,18 @@ json.dump(page, open(sys.argv[1] + "/single.json", "w"), indent=1)
 page["layers"][1]["shapes"] += [{"name": "TMark", "box": [-2.5, 13, -1.5, 14]},
                                 {"name": "TMark", "box": [-2.5, 26, -1.5, 27]}]
 json.dump(page, open(sys.argv[1] + "/multi.json", "w"), indent=1)
+# The worked example's frame; the strokes run across both band edges.
+worked = {"layers": [
+    {"name": "Artwork", "output": False, "shapes": [
+        {"name": "Zig", "selected": True, "paths": [[[-1, 0.3], [6.5, 18.7], [0.2, 9.1], [7.1, 1.4]]]},
+        {"name": "Rise", "selected": True, "paths": [[[-2.2, 19.5], [7.3, -0.2]]]}]},
+    {"name": "MarkLayer", "shapes": [{"name": "MarkLine", "box": [-2.5, -0.51, 7.53, 19.99]}]},
+    {"name": "TraceLayer", "shapes": [{"name": "TraceLine", "box": [0, 0, 1, 1]}]}],
+    "activeShape": "Zig"}
+json.dump(worked, open(sys.argv[1] + "/worked-single.json", "w"), indent=1)
+worked["layers"][1]["shapes"] += [{"name": "TMark", "box": [-2.5, 6, -1.5, 7]},
+                                  {"name": "TMark", "box": [-2.5, 13, -1.5, 14]}]
+json.dump(worked, open(sys.argv[1] + "/worked-multi.json", "w"), indent=1)
 PY
 
 # starts_with FILE TEXT (printf escapes allowed in TEXT)
@@ -48,10 +69,10 @@ run_contour() {
     out_start "$b" "$out_work/$road.json" "$dir" || return 1
     out_probe command "$out_hwnd" "$contourout" >/dev/null
     local sender=VantrelPro.exe
-    [ "$road" = multi ] && sender=VantrelCDR-Multi.exe
+    case "$road" in *multi) sender=VantrelCDR-Multi.exe ;; esac
     out_wait_for "$dir/started.log" "^$sender" 20 || fail "Vantrel-$b $road: no start of $sender seen"
     sleep 0.5
-    import -window root "$out_shots/contour-output-$b-$road.png"
+    import -window root "$out_shots/contour-output-$wine_arch-$b-$road.png"
     out_stop
     cat "$dir/started.log"
     mkdir -p "$dir/wine-files"
@@ -68,13 +89,29 @@ run_contour() {
     check "Vantrel-$b $road: nothing else started" test "$(wc -l <"$dir/started.log")" -eq 1
     if [ "$b" = X8 ]; then
         local first
-        first=$(grep -A2 '{"X8",' "$out_repo/host/HostBuilds.cpp" | grep -o '{[0-9A-F-]\{36\}}' | head -1)
+        first=$(wine_build_field X8 3)
         check "Vantrel-X8 $road: every chain starts from the first application class $first" \
             python3 -c 'import json,sys; apps={e["app"] for e in json.load(open(sys.argv[1])) if "app" in e}; sys.exit(apps != {sys.argv[2]})' \
             "$dir/wine-log.json" "$first"
         check "Vantrel-X8 $road: one application object created" \
             test "$(grep -c '"CoCreateInstance"' "$dir/wine-log.json")" -eq 1
     fi
+}
+
+# check_parts BUILD ROAD TB_FIELDS Y...: of the run in $dir, one part file per
+# Y, each holding its band's strokes and ending with "TB_FIELDS,Y;" and "SB0;",
+# and no part file after them.
+check_parts() {
+    local b=$1 road=$2 fields=$3 k=1 y part
+    shift 3
+    for y in "$@"; do
+        part="$dir/wine-files/f$k.plt"
+        check "Vantrel-$b $road: f$k.plt holds its band's strokes" grep -q '^PU' "$part"
+        check "Vantrel-$b $road: f$k.plt ends with $fields,$y; and SB0;" \
+            ends_with "$part" "$fields,$y;\\r\\nSB0;\\r\\n"
+        k=$((k + 1))
+    done
+    check "Vantrel-$b $road: no part file f$k.plt" test ! -e "$dir/wine-files/f$k.plt"
 }
 
 for b in $builds; do
@@ -100,19 +137,20 @@ for b in $builds; do
         check "Vantrel-$b multi: [ADVANCE] LENGTH and WIDTH are the selection's, 1040 and 960" \
             test "$(out_ini "$ini" ADVANCE LENGTH),$(out_ini "$ini" ADVANCE WIDTH)" = 1040,960
         check "Vantrel-$b multi: MS.plt begins with DB0,0,1440,320;" starts_with "$dir/wine-files/MS.plt" 'DB0,0,1440,320;\r\n'
-        k=1
-        for y in -21 519 1059; do
-            part="$dir/wine-files/f$k.plt"
-            check "Vantrel-$b multi: f$k.plt holds its band's strokes" grep -q '^PU' "$part"
-            check "Vantrel-$b multi: f$k.plt ends with TB2001,540,1901,$y; and SB0;" \
-                ends_with "$part" "TB2001,540,1901,$y;\\r\\nSB0;\\r\\n"
-            k=$((k + 1))
-        done
-        check "Vantrel-$b multi: no fourth part file" test ! -e "$dir/wine-files/f4.plt"
+        check_parts "$b" multi TB2001,540,1901 -21 519 1059
         for k in 1 2 3; do printf 'f%d.plt: %s\n' "$k" "$(tr '\r\n' '  ' <"$dir/wine-files/f$k.plt" | head -c 150)"; done
+    fi
+
+    echo "== Vantrel-$b: Contourout on the worked example's frame"
+    if run_contour "$b" worked-single; then
+        check "Vantrel-$b worked-single: VantrelPro1.tmp begins with TB401,820,301,-21; and SB0;" \
+            starts_with "$dir/wine-files/VantrelPro1.tmp" 'TB401,820,301,-21;\r\nSB0;\r\n'
+    fi
+    echo "== Vantrel-$b: Contourout on the worked example's frame with two TMark shapes"
+    if run_contour "$b" worked-multi; then
+        check_parts "$b" worked-multi TB401,273,301 -21 252 525
     fi
 done
 
-echo "screenshots: $(ls "$out_shots"/contour-output-*.png | tr '\n' ' ')"
-[ "$out_failures" -eq 0 ] && echo "contour-output.sh: all checks passed" || echo "contour-output.sh: $out_failures checks failed"
-[ "$out_failures" -eq 0 ]
+echo "screenshots: $(ls "$out_shots"/contour-output-"$wine_arch"-*.png | tr '\n' ' ')"
+wine_checks_done "contour-output.sh ($wine_arch)"

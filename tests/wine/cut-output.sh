@@ -9,70 +9,60 @@
 # file byte for byte. Then a slow host (the busy banner) and no host document
 # (the no-document message box), each with a screenshot in out/screenshots/.
 #
-# Builds what is missing: dist/x64 and the x64 tools in $VANTREL_WIN64_BUILD
-# (default build/win64), standin-run in $VANTREL_NATIVE_BUILD (default
-# build/native). Wine prefix "o", display :13.
+# Builds what it runs: the programs of the architecture VANTREL_ARCH (x64 by
+# default, or x86) and that architecture's stand-in server, the x64 window
+# probe and stand-in programs, standin-run and build-table natively (the
+# build folders: wine_arch_setup in wine-env.sh). Wine prefix "o-ARCH".
 #
 # Sourced with VANTREL_OUTPUT_FUNCTIONS_ONLY=1 it only defines its functions
 # (the contour script and run-demo.sh use them).
+#
+# Architectures: x64 x86
 set -u
 out_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out_repo=$(cd "$out_here/../.." && pwd)
-out_win64=${VANTREL_WIN64_BUILD:-$out_repo/build/win64}
-out_native=${VANTREL_NATIVE_BUILD:-$out_repo/build/native}
-case "$out_win64" in /*) ;; *) out_win64="$out_repo/$out_win64" ;; esac
-case "$out_native" in /*) ;; *) out_native="$out_repo/$out_native" ;; esac
 out_shots=${VANTREL_SCREENSHOT_DIR:-$out_repo/out/screenshots}
+. "$out_repo/tests/wine/wine-env.sh"
+out_work=""
+out_pid=""
 
-out_failures=0
-pass() { printf 'ok   %s\n' "$*"; }
-fail() { printf 'FAIL %s\n' "$*"; out_failures=$((out_failures + 1)); }
-check() { # check DESCRIPTION COMMAND...
-    local what="$1"; shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
-# out_build BUILD...: the deliverables and tools the runs need, built when missing.
+# out_build BUILD...: brings the programs and tools of the runs up to date
+# (call wine_arch_setup first); out_exe BUILD then prints a program's file.
 out_build() {
-    local b targets=() files=() install=0
-    for b in "$@"; do
-        [ -f "$out_repo/dist/x64/Vantrel-$b.exe" ] || install=1
-    done
-    # dist/x64 is filled by the install step, which takes all seven.
-    [ $install -eq 0 ] || targets=(Vantrel-X3 Vantrel-X4 Vantrel-X5 Vantrel-X6 Vantrel-X7 Vantrel-X8 Vantrel-2017)
-    [ -f "$out_win64/tools/window-probe/window-probe.exe" ] || targets+=(window-probe)
-    [ -f "$out_win64/tools/standin-program/standin-program.exe" ] || targets+=(standin-program)
-    [ -f "$out_win64/tools/standin-server/standin-server.dll" ] || targets+=(standin-server)
-    if [ ${#targets[@]} -gt 0 ]; then
-        [ -f "$out_win64/build.ninja" ] || cmake --preset win64 -B "$out_win64" >/dev/null || return 1
-        cmake --build "$out_win64" --target "${targets[@]}" >/dev/null || return 1
-        [ $install -eq 0 ] || cmake --install "$out_win64" >/dev/null || return 1
-    fi
-    if [ ! -x "$out_native/tools/standin-run/standin-run" ]; then
-        [ -f "$out_native/build.ninja" ] || cmake --preset native -B "$out_native" >/dev/null || return 1
-        cmake --build "$out_native" --target standin-run >/dev/null || return 1
-    fi
-    for b in "$@"; do files+=("$out_repo/dist/x64/Vantrel-$b.exe"); done
-    for b in "${files[@]}"; do [ -f "$b" ] || { echo "missing $b" >&2; return 1; }; done
+    local b targets=()
+    for b in "$@"; do targets+=("Vantrel-$b"); done
+    wine_build_targets "$wine_build" "$wine_preset" "${targets[@]}" standin-server &&
+        wine_build_targets "$wine_tools" win64 window-probe standin-program &&
+        wine_build_targets "$wine_native" native standin-run && wine_build_table || return 1
+    out_probe_exe=$(wine_target_file "$wine_tools" window-probe) &&
+        out_program=$(wine_target_file "$wine_tools" standin-program) &&
+        out_server=$(wine_target_file "$wine_build" standin-server)
+}
+out_exe() { wine_target_file "$wine_build" "Vantrel-$1"; }
+
+# out_cleanup: for the EXIT trap, which a script sets before it starts anything.
+out_cleanup() {
+    [ -n "$out_pid" ] && kill "$out_pid" 2>/dev/null
+    wine_env_stop
+    [ -n "$out_work" ] && rm -rf "$out_work"
 }
 
-# out_setup NAME DISPLAY: the Wine prefix, the stand-in server registered under
-# every build's classes, and the program folder "C:\Vantrel Tool" (a blank in
-# its name on purpose) holding the stand-in senders.
+# out_setup NAME [:DISPLAY]: the Wine prefix, the stand-in server registered
+# under every build's classes in the architecture's registry view, and the
+# program folder "C:\Vantrel Tool" (a blank in its name on purpose) holding
+# the stand-in senders.
 out_setup() {
-    . "$out_repo/tests/wine/wine-env.sh"
-    wine_env_start "$1" "$2" || return 1
+    wine_env_start "$@" || return 1
     out_work=$(mktemp -d /tmp/vantrel-output.XXXXXX)
-    "$out_repo/tools/standin-server/make-standin-reg.sh" \
-        "$out_win64/tools/standin-server/standin-server.dll" "$out_work/standin.reg" &&
-        wine_regedit "$out_work/standin.reg" || return 1
+    "$out_repo/tools/standin-server/make-standin-reg.sh" "$out_server" "$out_work/standin.reg" &&
+        wine_reg_import "$out_work/standin.reg" "$wine_view" || return 1
     out_app="$WINEPREFIX/drive_c/Vantrel Tool"
     out_app_win='C:\Vantrel Tool'
     rm -rf "$out_app"
     mkdir -p "$out_app"
     local p
     for p in VantrelPro VantrelCDR-Multi; do
-        cp "$out_win64/tools/standin-program/standin-program.exe" "$out_app/$p.exe"
+        cp "$out_program" "$out_app/$p.exe"
     done
     out_temp=$(wine_temp_dir) || return 1
     out_temp_win=$(wine_winpath "$out_temp") || return 1
@@ -80,7 +70,7 @@ out_setup() {
     mkdir -p "$out_shots"
 }
 
-out_probe() { wine "$out_win64/tools/window-probe/window-probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+out_probe() { wine "$out_probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
 out_field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
 # out_start BUILD DOC RUNDIR: a fresh work folder, then the toolbar of BUILD
@@ -88,17 +78,17 @@ out_field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 # Image2 (out_img2_x, out_img2_y). The host log goes to RUNDIR/wine-log.json,
 # the senders' starts to RUNDIR/started.log.
 out_start() {
-    local build=$1 doc=$2 dir=$3 info="" main img2 l t r b
+    local build=$1 doc=$2 dir=$3 info="" main img2 l t r b exe
     mkdir -p "$dir"
     rm -rf "$out_jobs"
     rm -f "$out_app"/Vantrel-*.exe
-    cp "$out_repo/dist/x64/Vantrel-$build.exe" "$out_app/"
+    exe=$(out_exe "$build") && cp "$exe" "$out_app/" || { fail "Vantrel-$build: no program"; return 1; }
     : >"$dir/started.log"
     (cd "$out_app" &&
         VANTREL_STANDIN_DOC=$(wine_winpath "$doc") \
         VANTREL_STANDIN_LOG=$(wine_winpath "$dir")'\wine-log.json' \
         VANTREL_STARTED_LOG=$(wine_winpath "$dir")'\started.log' \
-        exec wine "$out_app/Vantrel-$build.exe" >/dev/null 2>&1) &
+        exec "$(wine_loader_for "$exe")" "$out_app/Vantrel-$build.exe" >/dev/null 2>&1) &
     out_pid=$!
     for _ in $(seq 1 75); do
         info=$(out_probe windows VantrelToolbar)
@@ -148,7 +138,7 @@ out_native() {
     rm -rf "$dir/root"
     mkdir -p "$dir/root/C/Vantrel Tool"
     cp "$out_app"/VantrelPro.exe "$out_app"/VantrelCDR-Multi.exe "$dir/root/C/Vantrel Tool/"
-    "$out_native/tools/standin-run/standin-run" --doc "$2" --root "$dir/root" \
+    "$wine_native/tools/standin-run/standin-run" --doc "$2" --root "$dir/root" \
         --temp "$out_temp_win\\" --app-dir "$out_app_win" --build "$1" "$4" >"$dir/native.json"
 }
 
@@ -194,32 +184,58 @@ out_started_plain() {
 # ---------------------------------------------------------------------------
 builds="X4 2017"
 sample="$out_repo/samples/sample-document.json"
+wine_arch_setup || exit $?
+trap out_cleanup EXIT
 out_build $builds || { echo "cut-output: could not build what the runs need" >&2; exit 2; }
-out_setup o 13 || { echo "cut-output: Wine set-up failed" >&2; exit 2; }
-trap 'kill "${out_pid:-}" 2>/dev/null; wine_env_stop; rm -rf "$out_work"' EXIT
+out_setup "o-$wine_arch" || { echo "cut-output: Wine set-up failed" >&2; exit 2; }
+shot="$out_shots/cut-output-$wine_arch"
 
-# Variants of the sample: a slow host, and a host without a document.
+# Variants of the sample: a slow host, a host without a document, and the
+# worked example's heights (bottom -0.51 and top 19.99 mm: 20.5 mm, whose
+# LENGTH is 820 only when every step rounds to double).
 python3 - "$sample" "$out_work" <<'PY'
 import json, sys
 doc = json.load(open(sys.argv[1], encoding="utf-8"))
 json.dump(dict(doc, delayMs=120), open(sys.argv[2] + "/slow.json", "w"))
 json.dump({"document": False}, open(sys.argv[2] + "/no-document.json", "w"))
+json.dump({"layers": [{"name": "Artwork", "output": True, "shapes": [
+              {"name": "Tag", "selected": True, "paths": [[[-2.5, -0.51], [7.53, 19.99], [-2.5, 19.99]]]}]}],
+           "activeShape": "Tag"}, open(sys.argv[2] + "/worked.json", "w"))
 PY
 
-for b in $builds; do
-    echo "== Vantrel-$b: a click on Image2 with the sample document"
-    dir="$out_work/$b-cut"
-    out_start "$b" "$sample" "$dir" || continue
+# cut_run BUILD DOC DIR: a click on Image2 under Wine until the sender starts,
+# a screenshot, then the same document natively; the host operations and the
+# job file must be the native run's.
+cut_run() {
+    local b=$1 doc=$2
+    dir=$3
+    out_start "$b" "$doc" "$dir" || return 1
     out_click_image2
     out_wait_for "$dir/started.log" '^VantrelPro.exe' 20 ||
         fail "Vantrel-$b: no start of VantrelPro.exe seen"
     sleep 0.5
-    import -window root "$out_shots/cut-output-$b-done.png"
+    import -window root "$shot-$(basename "$dir").png"
     out_stop
     cat "$dir/started.log"
-
     job="$out_jobs/VantrelPro1.tmp"
     ini="$out_jobs/Config.ini"
+    cp "$job" "$dir/wine-job.tmp"
+    if out_native "$b" "$doc" "$dir" RunCutOutput; then
+        check "Vantrel-$b: the same host operations as the native run ($(python3 -c 'import json,sys;print(len(json.load(open(sys.argv[1]))))' "$dir/wine-log.json") calls)" out_same_log "$dir"
+        check "Vantrel-$b: the job file is byte for byte the native run's" cmp -s "$dir/wine-job.tmp" "$(out_native_file "$dir" VantrelPro1.tmp)"
+        local key
+        for key in LENGTH WIDTH; do
+            check "Vantrel-$b: [ADVANCE] $key is the native run's" \
+                test "$(out_ini "$ini" ADVANCE $key)" = "$(out_ini "$(out_native_file "$dir" Config.ini)" ADVANCE $key)"
+        done
+    else
+        fail "Vantrel-$b: the native run"
+    fi
+}
+
+for b in $builds; do
+    echo "== Vantrel-$b ($wine_arch): a click on Image2 with the sample document"
+    cut_run "$b" "$sample" "$out_work/$b-done" || continue
     check "Vantrel-$b: [ADVANCE] LENGTH=1890 (47.25 mm)" test "$(out_ini "$ini" ADVANCE LENGTH)" = 1890
     check "Vantrel-$b: [ADVANCE] WIDTH=3195 (79.875 mm)" test "$(out_ini "$ini" ADVANCE WIDTH)" = 3195
     check "Vantrel-$b: VantrelPro1.tmp begins with DB0,0,3405,220; CR LF" \
@@ -229,20 +245,26 @@ for b in $builds; do
     check "Vantrel-$b: nothing else started" test "$(wc -l <"$dir/started.log")" -eq 1
     head -c 120 "$job"; echo " ..."
 
-    cp "$job" "$dir/wine-job.tmp"
-    if out_native "$b" "$sample" "$dir" RunCutOutput; then
-        check "Vantrel-$b: the same host operations as the native run ($(python3 -c 'import json,sys;print(len(json.load(open(sys.argv[1]))))' "$dir/wine-log.json") calls)" out_same_log "$dir"
-        check "Vantrel-$b: the job file is byte for byte the native run's" cmp -s "$dir/wine-job.tmp" "$(out_native_file "$dir" VantrelPro1.tmp)"
-    else
-        fail "Vantrel-$b: the native run"
+    echo "== Vantrel-$b ($wine_arch): a selection from -0.51 to 19.99 mm"
+    if cut_run "$b" "$out_work/worked.json" "$out_work/$b-worked"; then
+        check "Vantrel-$b: [ADVANCE] LENGTH=820 (20.5 mm computed in double precision)" \
+            test "$(out_ini "$ini" ADVANCE LENGTH)" = 820
     fi
 
     echo "== Vantrel-$b: a slow host shows the busy banner"
     dir="$out_work/$b-slow"
     out_start "$b" "$out_work/slow.json" "$dir" || continue
     out_click_image2
-    sleep 2.5
-    import -window root "$out_shots/cut-output-$b-busy.png"
+    busy=""
+    for _ in $(seq 1 25); do
+        busy=$(out_probe windows VantrelToolbar)
+        grep -q '^child id=107 .*visible=1' <<<"$busy" && break
+        sleep 0.2
+    done
+    import -window root "$shot-$b-busy.png"
+    check "Vantrel-$b: while the slow host works the banner is shown" grep -q '^child id=107 .*visible=1' <<<"$busy"
+    check "Vantrel-$b: ... and Image2 hidden" grep -q '^child id=102 .*visible=0' <<<"$busy"
+    check "Vantrel-$b: ... before the sender starts" test ! -s "$dir/started.log"
     out_wait_for "$dir/started.log" '^VantrelPro.exe' 60 ||
         fail "Vantrel-$b: the slow run never reached the sender"
     info=$(out_probe windows VantrelToolbar)
@@ -250,7 +272,6 @@ for b in $builds; do
         grep -q '^child id=107 .*visible=0' <<<"$info"
     check "Vantrel-$b: Image2 shown and enabled" grep -q '^child id=102 .*visible=1 enabled=1' <<<"$info"
     out_stop
-    pass "Vantrel-$b: busy banner screenshot $out_shots/cut-output-$b-busy.png"
 
     echo "== Vantrel-$b: no host document"
     dir="$out_work/$b-nodoc"
@@ -259,7 +280,7 @@ for b in $builds; do
     box=""
     for _ in $(seq 1 25); do box=$(out_message_box); [ -n "$box" ] && break; sleep 0.2; done
     check "Vantrel-$b: a message box titled VantrelCDR appears" grep -q 'title="VantrelCDR"' <<<"$box"
-    import -window root "$out_shots/cut-output-$b-no-document.png"
+    import -window root "$shot-$b-no-document.png"
     out_stop
     check "Vantrel-$b: no job file written" test ! -e "$out_jobs/VantrelPro1.tmp"
     check "Vantrel-$b: no key written" test -z "$(out_ini "$out_jobs/Config.ini" ADVANCE LENGTH)"
@@ -268,6 +289,5 @@ for b in $builds; do
         python3 -c 'import json,sys; ops=[e["op"] for e in json.load(open(sys.argv[1]))]; sys.exit(ops != ["CoCreateInstance","HostApplication.SelectionRange"])' "$dir/wine-log.json"
 done
 
-echo "screenshots: $(ls "$out_shots"/cut-output-*.png | tr '\n' ' ')"
-[ "$out_failures" -eq 0 ] && echo "cut-output.sh: all checks passed" || echo "cut-output.sh: $out_failures checks failed"
-[ "$out_failures" -eq 0 ]
+echo "screenshots: $(ls "$shot"-*.png | tr '\n' ' ')"
+wine_checks_done "cut-output.sh ($wine_arch)"

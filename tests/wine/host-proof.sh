@@ -8,56 +8,50 @@
 # build's family; in X7 and X8 the second class must be created by the full
 # run and never by a run that uses only the first class.
 #
-# Usage: host-proof.sh [BUILD...]   (default: all seven)
-# Builds (brought up to date first): host-proof.exe and standin-server.dll in
-# $VANTREL_WIN64_BUILD (default build/win64), host-proof-native in
-# $VANTREL_NATIVE_BUILD (default build/native). Prefix "h2", display :12.
+# On i686 every call of the binding measures what the member removed from
+# the stack against what it passed, so a slot whose argument sizes differ
+# from the binding's fails the call (and so the proof) instead of running on.
+#
+# Usage: [VANTREL_ARCH=x86] host-proof.sh [BUILD...]   (default: all seven, x64)
+# Builds (brought up to date first): host-proof.exe and standin-server.dll of
+# the architecture (build/win64 or build/win32, or $VANTREL_WIN64_BUILD,
+# $VANTREL_WIN32_BUILD), host-proof-native and build-table in
+# $VANTREL_NATIVE_BUILD (default build/native). Prefix "h2-ARCH".
+#
+# Architectures: x64 x86
 set -u
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-win64=${VANTREL_WIN64_BUILD:-$repo/build/win64}
-native=${VANTREL_NATIVE_BUILD:-$repo/build/native}
 doc=$repo/tools/host-proof/proof-doc.json
+. "$repo/tests/wine/wine-env.sh"
+wine_arch_setup || exit $?
+
+work=""
+failures=0
+trap 'wine_env_stop' EXIT
 
 # Brings the programs up to date (a no-op when they are).
-build() {  # DIR PRESET TARGET...
-    local dir=$1 preset=$2
-    shift 2
-    local log
-    log=$(mktemp)
-    if { [ -f "$dir/build.ninja" ] || (cd "$repo" && cmake --preset "$preset" -B "$dir"); } >"$log" 2>&1 &&
-        cmake --build "$dir" --target "$@" >>"$log" 2>&1; then
-        rm -f "$log"
-        return 0
-    fi
-    tail -n 20 "$log" >&2
-    rm -f "$log"
-    return 1
-}
-build "$win64" win64 host-proof standin-server && build "$native" native host-proof-native || {
+{ wine_build_targets "$wine_build" "$wine_preset" host-proof standin-server &&
+  wine_build_targets "$wine_native" native host-proof-native && wine_build_table; } || {
     echo "host-proof: FAIL: could not build the proof programs" >&2
     exit 1
 }
-exe=$win64/tools/host-proof/host-proof.exe
-dll=$win64/tools/standin-server/standin-server.dll
-runner=$native/tools/host-proof/host-proof-native
+exe=$(wine_target_file "$wine_build" host-proof) &&
+dll=$(wine_target_file "$wine_build" standin-server) || exit 1
+runner=$wine_native/tools/host-proof/host-proof-native
 
-. "$repo/tests/wine/wine-env.sh"
-wine_env_start h2 12 || exit 1
-trap wine_env_stop EXIT
+wine_env_start "h2-$wine_arch" || exit 1
 
 work=$(mktemp -d /tmp/host-proof.XXXXXX)
 "$repo/tools/standin-server/make-standin-reg.sh" "$dll" "$work/standin.reg" &&
-    wine_regedit "$work/standin.reg" || { echo "host-proof: FAIL: registration" >&2; exit 1; }
+    wine_reg_import "$work/standin.reg" "$wine_view" || { echo "host-proof: FAIL: registration" >&2; exit 1; }
 wintemp="$WINEPREFIX/drive_c/Temp"
 
 # The Windows form of an absolute Linux path (Wine's drive Z: is the root).
 zpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 
-failures=0
 fail() { echo "  FAIL: $*"; failures=$((failures + 1)); }
 
-# The build's family letter, from host/HostBuilds.cpp.
-family_of() { grep "{\"$1\"," "$repo/host/HostBuilds.cpp" | sed "s/.*\"$1\", '\\(.\\)'.*/\\1/"; }
+family_of() { wine_build_field "$1" 2; }
 
 # run NAME DIR DOC [--first-only]: both runs of the scenario; compares them.
 run() {
@@ -73,8 +67,10 @@ run() {
         { fail "$b Wine run: $(cat "$dir/wine.out")"; return 1; }
     cmp -s "$dir/native.log" "$dir/wine.log" ||
         fail "$b$mode operation logs differ: diff $dir/native.log $dir/wine.log"
-    cmp -s "$dir/native.txt" "$dir/wine.txt" ||
+    if ! cmp -s "$dir/native.txt" "$dir/wine.txt"; then
         fail "$b$mode transcripts differ: diff $dir/native.txt $dir/wine.txt"
+        diff "$dir/native.txt" "$dir/wine.txt" | head -n 6
+    fi
     for f in proof-selection.plt proof-shape.plt; do
         [ ! -e "$dir/root/C/Temp/$f" ] && [ ! -e "$wintemp/$f" ] && continue
         cmp -s "$dir/root/C/Temp/$f" "$wintemp/$f" || fail "$b$mode exported $f differs"
@@ -94,9 +90,9 @@ for b in $builds; do
     before=$failures
     run "$b" "$dir" "$doc" || continue
     entries=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$dir/wine.log")
-    first=$(grep -A2 "{\"$b\"," "$repo/host/HostBuilds.cpp" | grep -o '{[0-9A-F-]\{36\}}' | head -1)
+    first=$(wine_build_field "$b" 3)
     grep -q "\"$first\"" "$dir/wine.log" || fail "$b never created its application class $first"
-    second=$(grep -A1 "{\"$b\"," "$repo/host/HostBuilds.cpp" | grep -o '{[0-9A-F-]\{36\}}' | sed -n 2p)
+    second=$(wine_build_field "$b" 4)
     note="log $entries entries"
     if [ "$b" = X7 ] || [ "$b" = X8 ]; then
         grep -q "\"$second\"" "$dir/wine.log" || fail "$b full run never used the second class"
@@ -123,7 +119,7 @@ for b in $builds; do
 done
 
 if [ "$failures" -eq 0 ]; then
-    echo "host-proof: every build agrees ($builds)"
+    echo "host-proof: every $wine_arch build agrees ($builds)"
     rm -rf "$work"
     exit 0
 fi

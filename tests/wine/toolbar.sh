@@ -7,38 +7,37 @@
 # host; and the geometry at 144 DPI. Also checks that every x64 deliverable carries the
 # string table exactly. Screenshots go to out/screenshots/.
 #
-# Needs dist/x64/*.exe and, from the x64 build folder ($VANTREL_WIN64_BUILD,
-# default build/win64), tools/window-probe, tools/standin-program and
-# tools/standin-server (the stand-in host, holding one selected shape).
+# Builds what it runs first: the seven x64 programs, the window probe, the
+# stand-in programs and the stand-in server (the stand-in host, holding one
+# selected shape) in $VANTREL_WIN64_BUILD (default build/win64), build-table
+# in build/native. Wine prefix "a-x64".
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-build="${VANTREL_WIN64_BUILD:-$repo/build/win64}"
-case "$build" in /*) ;; *) build="$repo/$build" ;; esac
-exe="$repo/dist/x64/Vantrel-X4.exe"
-probe_exe="$build/tools/window-probe/window-probe.exe"
-standin_exe="$build/tools/standin-program/standin-program.exe"
-server_dll="$build/tools/standin-server/standin-server.dll"
 shots="${VANTREL_SCREENSHOT_DIR:-$repo/out/screenshots}"
 expected_strings="$repo/tests/settings/string_table.expected"
-
-failures=0
-pass() { printf 'ok   %s\n' "$*"; }
-fail() { printf 'FAIL %s\n' "$*"; failures=$((failures + 1)); }
-check() { # check DESCRIPTION COMMAND...
-    local what="$1"; shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
-for f in "$exe" "$probe_exe" "$standin_exe" "$server_dll"; do
-    [ -f "$f" ] || { echo "missing $f: build dist/x64 and the x64 tools first" >&2; exit 2; }
-done
+builds="X3 X4 X5 X6 X7 X8 2017"
 
 . "$here/wine-env.sh"
-wine_env_start a 11 || exit 2
-scratch=$(mktemp -d /tmp/vantrel-a-toolbar.XXXXXX)
+VANTREL_ARCH=x64 wine_arch_setup || exit $?
+scratch=""
 tool_pid=""
-trap '[ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null; wine_env_stop; rm -rf "$scratch"' EXIT
+trap '[ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null; wine_env_stop; [ -n "$scratch" ] && rm -rf "$scratch"' EXIT
+
+targets=()
+for b in $builds; do targets+=("Vantrel-$b"); done
+{ wine_build_targets "$wine_build" "$wine_preset" "${targets[@]}" standin-server &&
+  wine_build_targets "$wine_tools" win64 window-probe standin-program && wine_build_table; } || {
+    echo "toolbar: could not build what the run needs" >&2
+    exit 2
+}
+exe=$(wine_target_file "$wine_build" Vantrel-X4) &&
+probe_exe=$(wine_target_file "$wine_tools" window-probe) &&
+standin_exe=$(wine_target_file "$wine_tools" standin-program) &&
+server_dll=$(wine_target_file "$wine_build" standin-server) || exit 2
+
+scratch=$(mktemp -d /tmp/vantrel-a-toolbar.XXXXXX)
+wine_env_start "a-$wine_arch" || exit 2
 mkdir -p "$shots"
 
 probe() { wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
@@ -53,7 +52,8 @@ wait_for_toolbar() {
 }
 
 # --- The string tables of every deliverable -------------------------------
-for d in "$repo"/dist/x64/Vantrel-*.exe; do
+for b in $builds; do
+    d=$(wine_target_file "$wine_build" "Vantrel-$b") || { fail "Vantrel-$b: no program"; continue; }
     name=$(basename "$d")
     if diff <(probe strings "$(wine_winpath "$d")") "$expected_strings" >"$scratch/strings.diff"; then
         pass "$name: string table holds exactly the 88 expected texts"
@@ -93,7 +93,7 @@ wine_regedit "$scratch/assoc.reg" || fail "file association registered"
 
 # The stand-in host with one selected shape, for the cut output's busy look.
 "$repo/tools/standin-server/make-standin-reg.sh" "$server_dll" "$scratch/standin.reg" &&
-    wine_regedit "$scratch/standin.reg" || fail "stand-in host registered"
+    wine_reg_import "$scratch/standin.reg" "$wine_view" || fail "stand-in host registered"
 cat >"$scratch/doc.json" <<'JSON'
 { "document": true,
   "layers": [ { "name": "Layer 1", "output": true,
@@ -118,7 +118,7 @@ temp=$(wine_temp_dir)
 rm -rf "$temp/VantrelCDR-CUT-8.4.1"
 
 # --- Start ----------------------------------------------------------------
-(cd "$app" && exec wine "$app/Vantrel-X4.exe" >/dev/null 2>&1) &
+(cd "$app" && exec "$(wine_loader_for "$app/Vantrel-X4.exe")" "$app/Vantrel-X4.exe" >/dev/null 2>&1) &
 tool_pid=$!
 info=""
 wait_for_toolbar
@@ -196,7 +196,7 @@ srow=$(( (sb - st) / 2 ))
 if grep -q ' items=' <<<"$popup" && ! grep -q ' items=-1' <<<"$popup"; then
     check "popup entries read from the menu" grep -q 'text="常见问题"' <<<"$both"
 fi
-pass "popup of two entries, submenu of two entries (rows ${row}px and ${srow}px); texts: see the screenshot"
+echo "popup rows ${row}px, submenu rows ${srow}px; texts: see the screenshot"
 
 # "Cut": the cut tutorial starts.
 xdotool mousemove $(( (sl + sr) / 2 )) $(( st + srow / 2 )) click 1; sleep 1.5
@@ -213,6 +213,21 @@ check "Improve opens Help\\add nodes.html" grep -q $'^PageViewer.exe\t.*Vantrel 
 press_help 1
 xdotool mousemove $(( (ml + mr) / 2 )) $(( mt + row + row / 2 )) click 1; sleep 2
 check "ProblemHelp opens Help\\Help.html" grep -q $'^PageViewer.exe\t.*Vantrel Tool\\\\Help\\\\Help.html' "$log"
+
+# The entries counted with the arrow keys, which wrap around after the last
+# entry (Wine's menus cannot be read from another process): in a popup of
+# exactly two, where only the first opens a submenu, two presses of Down
+# stop on the second entry and three come back to the first.
+keys_then_menus() { press_help 1; xdotool key "$@"; sleep 0.6; menus | grep -c '^menu '; dismiss; }
+check "the popup holds two entries: Down Down Right opens no submenu" test "$(keys_then_menus Down Down Right)" -eq 1
+check "... and Down Down Down Right opens the submenu of the first again" test "$(keys_then_menus Down Down Down Right)" -eq 2
+# In the submenu, opened by Right on its first entry, two presses of Down
+# come back to that entry only when it holds two: Enter then runs "Cut".
+cuts=$(grep -c '^CutTutorial.exe' "$log")
+press_help 1; xdotool key Down Right; sleep 0.4; xdotool key Down Down Return; sleep 1.5
+check "the submenu holds two entries: Down Down comes back to Cut" \
+    test "$(grep -c '^CutTutorial.exe' "$log")" -eq $((cuts + 1))
+[ -n "$(menus)" ] && dismiss
 
 # Hidden entries, through their command ids.
 for pair in 2001:TraceContourTutorial 2002:AddMarkTutorial 2004:ContourTutorial; do
@@ -281,7 +296,7 @@ check "close kept other files" test -e "$app/dbposxy2.txt"
 # --- The same window at 144 dots per inch: twips follow the screen's DPI ---
 set_dpi 00000090
 trap '[ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null; set_dpi -; wine_env_stop; rm -rf "$scratch"' EXIT
-(cd "$app" && exec wine "$app/Vantrel-X4.exe" >/dev/null 2>&1) &
+(cd "$app" && exec "$(wine_loader_for "$app/Vantrel-X4.exe")" "$app/Vantrel-X4.exe" >/dev/null 2>&1) &
 tool_pid=$!
 wait_for_toolbar
 main=$(grep 'class=VantrelToolbar ' <<<"$info")
@@ -295,5 +310,4 @@ wine_wait_exit "$tool_pid"
 set_dpi -
 
 echo "screenshots in $shots: toolbar-normal.png toolbar-tooltip.png toolbar-help-popup.png toolbar-busy.png toolbar-144dpi.png"
-[ "$failures" -eq 0 ] && echo "toolbar.sh: all checks passed" || echo "toolbar.sh: $failures checks failed"
-[ "$failures" -eq 0 ]
+wine_checks_done "toolbar.sh ($wine_arch)"

@@ -22,7 +22,9 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Host.h"
@@ -368,11 +370,43 @@ HRESULT STDMETHODCALLTYPE NotImplemented(Face*) { return E_NOTIMPL; }
 
 using Slots = std::vector<void*>;
 
-template <class F>
-void Put(Slots& t, char family, HostOp op, F* member) {
+// The host's members are __stdcall: on i686 the member removes its
+// arguments from the stack, and the binding measures that it removed as many
+// as it was passed. The slot bodies below are plain functions, so each is
+// entered through a __stdcall forwarder of its signature, one of a small pool
+// per signature (a body put into two tables keeps its one forwarder).
+template <class... A>
+struct Forwarders {
+    using Body = HRESULT (*)(Face*, A...);
+    static constexpr size_t kPool = 32;
+    static inline Body bodies[kPool] = {};
+    static inline size_t used = 0;
+
+    template <size_t I>
+    static HRESULT STDMETHODCALLTYPE Enter(Face* self, A... args) {
+        return bodies[I](self, args...);
+    }
+    template <size_t... I>
+    static void* EntryAt(size_t i, std::index_sequence<I...>) {
+        static void* const entries[] = {reinterpret_cast<void*>(&Enter<I>)...};
+        return entries[i];
+    }
+    static void* For(Body body) {
+        size_t i = 0;
+        while (i < used && bodies[i] != body) ++i;
+        if (i == used) {
+            if (used == kPool) throw std::logic_error("more slot bodies of one signature than forwarders");
+            bodies[used++] = body;
+        }
+        return EntryAt(i, std::make_index_sequence<kPool>());
+    }
+};
+
+template <class... A>
+void Put(Slots& t, char family, HostOp op, HRESULT (*member)(Face*, A...)) {
     const int position = OperationPosition(op, family);
     if (t.size() <= static_cast<size_t>(position)) t.resize(position + 1, reinterpret_cast<void*>(&NotImplemented));
-    t[position] = reinterpret_cast<void*>(member);
+    t[position] = Forwarders<A...>::For(member);
 }
 
 Slots Base() {
