@@ -28,9 +28,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 class PartOutput {
 public:
     explicit PartOutput(OutputFile& file) : file_(file) {
-        // One buffer for the life of the program: parts are written one at
-        // a time, and nothing is allocated per part.
-        static std::unique_ptr<char[]> shared(new char[kBlock + kCommandRoom]);
+        // One buffer for all the parts of a job: parts are written one at a
+        // time, and nothing is allocated per part.
+        std::unique_ptr<char[]>& shared = CurrentJob().gPartBuffer;
+        if (!shared) shared.reset(new char[kBlock + kCommandRoom]);
         buffer_ = shared.get();
     }
     // Room for one command (at most kCommandRoom bytes); Commit(end) ends it.
@@ -207,33 +208,6 @@ private:
     const Band& band_;
 };
 
-// --- Which strokes a part walks ------------------------------------------
-//
-// With an even stroke index every stroke is one pen-down run and the
-// bridging strokes come in pairs of their own. Each plot stroke then gets the
-// range of parts whose band its Y values can reach (one part wider on each
-// side, which absorbs the rounding of the division), and parts are written
-// in ascending order, so one sweep hands every part its strokes in index
-// order. An odd index pairs bounds of different strokes, and then every part
-// walks every pair, as the index lists them.
-struct PartPlan {
-    bool built = false;
-    bool aligned = false;
-    int32_t plotStrokes = 0;
-    std::vector<int32_t> firstPart, lastPart;  // per plot stroke, 1-based parts
-    // Per plot stroke: every coordinate a 32-bit value, and then its lowest
-    // and highest Y.
-    std::vector<char> narrow;
-    std::vector<int32_t> lowY, highY;
-    std::vector<int32_t> byFirstPart;          // stroke numbers sorted by firstPart
-    size_t nextNew = 0;
-    int64_t sweptTo = 0;
-    std::vector<int32_t> active;  // strokes of the current part, ascending
-    // Bridging groups sorted by (band, group number), built on first need.
-    bool groupsSorted = false;
-    std::vector<int32_t> groupsByBand;
-};
-PartPlan gPlan;
 
 // The first part whose band can hold `y` (delta -1) or the last one
 // (delta 2), one part wider on each side than the division says, which
@@ -246,6 +220,7 @@ int64_t PartOfY(double y, int32_t parts, int delta) {
 }
 
 void BuildPlan() {
+    PartPlan& gPlan = CurrentJob().gPlan;
     gPlan = PartPlan();
     gPlan.built = true;
     const int32_t plotBounds = StrokeBoundCount;  // before any bridging stroke
@@ -301,11 +276,12 @@ void BuildPlan() {
     gPlan.byFirstPart.resize(gPlan.plotStrokes);
     for (int32_t t = 0; t < gPlan.plotStrokes; ++t) gPlan.byFirstPart[t] = t;
     std::stable_sort(gPlan.byFirstPart.begin(), gPlan.byFirstPart.end(),
-                     [](int32_t a, int32_t b) { return gPlan.firstPart[a] < gPlan.firstPart[b]; });
+                     [&](int32_t a, int32_t b) { return gPlan.firstPart[a] < gPlan.firstPart[b]; });
 }
 
 // The plot strokes (0-based numbers, ascending) whose range holds `part`.
 const std::vector<int32_t>& PlotStrokesOf(int32_t part) {
+    PartPlan& gPlan = CurrentJob().gPlan;
     if (part < gPlan.sweptTo) {
         // Parts come in ascending order; start over if they ever do not.
         gPlan.active.clear();
@@ -323,7 +299,7 @@ const std::vector<int32_t>& PlotStrokesOf(int32_t part) {
     std::inplace_merge(gPlan.active.begin(), gPlan.active.begin() + kept, gPlan.active.end());
     // A stroke whose last part is below this one is dropped on the way.
     gPlan.active.erase(std::remove_if(gPlan.active.begin(), gPlan.active.end(),
-                                      [part](int32_t t) { return gPlan.lastPart[t] < part; }),
+                                      [&](int32_t t) { return gPlan.lastPart[t] < part; }),
                        gPlan.active.end());
     return gPlan.active;
 }
@@ -331,6 +307,7 @@ const std::vector<int32_t>& PlotStrokesOf(int32_t part) {
 // Bridging groups whose stroke can write into middle part `part`: those of
 // its own band and of the two next to it, in the order they were appended.
 std::vector<int32_t> GroupsNear(int32_t part) {
+    PartPlan& gPlan = CurrentJob().gPlan;
     const std::vector<BridgeGroup>& groups = PartPoints.groups;
     if (!gPlan.groupsSorted) {
         gPlan.groupsSorted = true;
@@ -350,6 +327,7 @@ std::vector<int32_t> GroupsNear(int32_t part) {
 }
 
 void WalkPart(PartOutput& out, const Band& band, bool middle) {
+    PartPlan& gPlan = CurrentJob().gPlan;
     if (!gPlan.built) BuildPlan();
     StrokeWalk walk(out, band);
     const PartWorkPoints work;
@@ -405,9 +383,8 @@ void RunWriter(const char* procedure, OutputFile& file, Body body) {
 
 }  // namespace
 
-void ForgetPartPlan() { gPlan = PartPlan(); }
-
 bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
+    PartPlan& gPlan = CurrentJob().gPlan;
     if (!gPlan.built) BuildPlan();
     if (!gPlan.aligned || !gPlan.narrow[t]) return false;
     lowY = gPlan.lowY[t];

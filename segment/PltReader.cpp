@@ -222,9 +222,8 @@ void ReadPltPoints(const std::string& path) {
     }
     PltPointReader reader;
     auto file = Sys().OpenRead(path);
-    // One block for the life of the program: a job is read in a few large
-    // reads, and nothing is allocated per job.
-    static std::vector<char> block(1 << 20);
+    // A job is read in a few large reads through one block of its own.
+    std::vector<char> block(1 << 20);
     for (size_t n; (n = file->Read(block.data(), block.size())) > 0;) reader.Feed(block.data(), n);
     reader.Finish();
 }

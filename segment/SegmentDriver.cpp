@@ -34,11 +34,22 @@ int32_t Fit(int64_t v) {
     return static_cast<int32_t>(v);
 }
 
-// The stroke index is the same for every part of a job: built for the
-// first part that is written, then reused.
-bool gIndexed = false;
-int32_t gPlotBoundCount = 0;
+SplitJob* gJob = nullptr;
+
+// Makes a division's job the current one for as long as the division runs.
+class JobScope {
+public:
+    explicit JobScope(SplitJob& job) : outer_(gJob) { gJob = &job; }
+    ~JobScope() { gJob = outer_; }
+    JobScope(const JobScope&) = delete;
+    JobScope& operator=(const JobScope&) = delete;
+
+private:
+    SplitJob* outer_;
+};
 }  // namespace
+
+SplitJob& CurrentJob() { return *gJob; }
 
 int32_t RoundToLong(double value) {
     double r = std::nearbyint(value);  // the default rounding: halves to even
@@ -111,17 +122,21 @@ void PrintPart(const std::string& folder) {
         PartPoints.groups.clear();
         return;
     }
-    if (!gIndexed) {
+    SplitJob& job = CurrentJob();
+    if (!job.gIndexed) {
         IndexStrokes();
-        gIndexed = true;
-        gPlotBoundCount = StrokeBoundCount;
+        job.gIndexed = true;
+        job.gPlotBoundCount = StrokeBoundCount;
     } else {
-        StrokeBoundCount = gPlotBoundCount;
+        StrokeBoundCount = job.gPlotBoundCount;
         if (StrokeBoundCount % 2 != 0) ShowText(kOddBounds, MessageIcon::None);
     }
     CopyPointArray(PltX, PartPoints.x);
     CopyPointArray(PltY, PartPoints.y);
     PartPoints.lastPlotIndex = LastPointIndex;
+    // The copy holds the plot's points only; once the job's bridging
+    // strokes are worked out they stay, as every middle part gets them again.
+    if (!job.gBridged) PartPoints.groups.clear();
 
     CheckedPartCount = static_cast<int32_t>(ValidPartCount);
     auto file = Sys().CreateOutput(folder + "\\f" + std::to_string(PrintSegments) + ".plt");
@@ -137,9 +152,8 @@ void PrintPart(const std::string& folder) {
 }
 
 void DivideSegmentsIn(const std::string& folder, const MarkFrameSource& frame) {
-    gIndexed = false;
-    ForgetPartPlan();
-    ForgetBridging();
+    SplitJob job;
+    JobScope scope(job);
     ReadPltPoints(folder + "\\MS.plt");
     MarkLineHigh = RoundToLong(frame.topY() * 40);
     MarkLineLow = RoundToLong(frame.bottomY() * 40);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,9 +172,52 @@ int32_t Border(int64_t k);
 // highest Y.
 bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY);
 
-// Per-job work that every part shares; forgotten when a division starts.
-void ForgetPartPlan();
-void ForgetBridging();
+// --- The work of one division -------------------------------------------
+//
+// Which strokes a part walks. With an even stroke index every stroke is one
+// pen-down run and the bridging strokes come in pairs of their own. Each plot
+// stroke then gets the range of parts whose band its Y values can reach, and
+// parts are written in ascending order, so one sweep hands every part its
+// strokes in index order. An odd index pairs bounds of different strokes,
+// and then every part walks every pair, as the index lists them.
+struct PartPlan {
+    bool built = false;
+    bool aligned = false;
+    int32_t plotStrokes = 0;
+    std::vector<int32_t> firstPart, lastPart;  // per plot stroke, 1-based parts
+    // Per plot stroke: every coordinate a 32-bit value, and then its lowest
+    // and highest Y.
+    std::vector<char> narrow;
+    std::vector<int32_t> lowY, highY;
+    std::vector<int32_t> byFirstPart;  // stroke numbers sorted by firstPart
+    size_t nextNew = 0;
+    int64_t sweptTo = 0;
+    std::vector<int32_t> active;  // strokes of the current part, ascending
+    // Bridging groups sorted by (band, group number), built on first need.
+    bool groupsSorted = false;
+    std::vector<int32_t> groupsByBand;
+};
+
+// What every part of one division shares, worked out once for the first
+// part that needs it. A division creates its own and drops it when it ends,
+// so nothing of one job reaches the next.
+struct SplitJob {
+    // The stroke index is the same for every part of a job.
+    bool gIndexed = false;
+    int32_t gPlotBoundCount = 0;
+    PartPlan gPlan;
+    // Every middle part gets the same bridging strokes, and the same failure.
+    bool gBridged = false;
+    bool gBridgeFailed = false;
+    int32_t gBridgeFailureNumber = 0;
+    std::string gBridgeFailureDescription;
+    // The part writers' output buffer, one for all the parts of the job.
+    std::unique_ptr<char[]> gPartBuffer;
+};
+
+// The division in progress. Only the part writers and AddPoints use it,
+// and only DivideSegmentsIn calls them.
+SplitJob& CurrentJob();
 
 // The failure message of a writer: "Error 6 (Overflow) in procedure ...".
 void ReportWriterFailure(const char* procedure, int32_t number, const std::string& description);
