@@ -14,7 +14,7 @@
 
 namespace vantrel {
 
-int32_t MaxBridgePoints = 1 << 24;
+int32_t MaxBridgePoints = INT32_MAX;
 
 namespace {
 

@@ -63,17 +63,29 @@ private:
     size_t used_ = 0;
 };
 
+// The number of decimal digits of u.
+template <class Unsigned>
+inline int DigitCount(Unsigned u) {
+    int n = 1;
+    for (;;) {
+        if (u < 10) return n;
+        if (u < 100) return n + 1;
+        if (u < 1000) return n + 2;
+        if (u < 10000) return n + 3;
+        u /= 10000;
+        n += 4;
+    }
+}
+
+// The digits go straight into the output, from the last one back.
 template <class Unsigned>
 inline char* PutDigits(char* out, Unsigned u) {
     static const char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    // Digits end at kEnd; a fixed-size copy (no call for a short variable
-    // one) moves them, with spare bytes the next write overwrites.
-    constexpr size_t kEnd = 24;
-    char digits[kEnd + 24];
-    char* first = digits + kEnd;
+    char* const end = out + DigitCount(u);
+    char* first = end;
     while (u >= 100) {
         first -= 2;
         std::memcpy(first, kPairs + 2 * (u % 100), 2);
@@ -85,8 +97,7 @@ inline char* PutDigits(char* out, Unsigned u) {
     } else {
         *--first = static_cast<char>('0' + u);
     }
-    std::memcpy(out, first, 20);
-    return out + (digits + kEnd - first);
+    return end;
 }
 
 inline char* PutInt(char* out, int64_t v) {

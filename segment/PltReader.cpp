@@ -20,8 +20,31 @@ std::vector<char> PltPen;
 // --- PointColumn -----------------------------------------------------------
 
 const PointColumn::Wide& PointColumn::WideAt(int32_t i) const {
+    // Values are mostly read in index order, a column or two at a time: the
+    // next wide value after the last one found is tried before a search.
+    // Each thread keeps its own places.
+    struct Place {
+        const PointColumn* column = nullptr;
+        size_t at = 0;
+    };
+    thread_local Place places[2];
+    thread_local int older = 0;
+    Place* place = places[0].column == this ? &places[0] : places[1].column == this ? &places[1] : nullptr;
+    if (place) {
+        for (size_t at = place->at; at < wide.size() && at <= place->at + 1; ++at) {
+            if (wide[at].index == i) {
+                place->at = at;
+                return wide[at];
+            }
+        }
+    } else {
+        place = &places[older];
+        older ^= 1;
+        place->column = this;
+    }
     auto it = std::lower_bound(wide.begin(), wide.end(), i,
                                [](const Wide& w, int32_t index) { return w.index < index; });
+    place->at = static_cast<size_t>(it - wide.begin());
     return *it;
 }
 

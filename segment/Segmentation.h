@@ -154,8 +154,10 @@ void PrintSecondPart(OutputFile& file);
 void AddPoints();
 void Command1_Click(OutputFile& file);
 
-// The most points that the bridging strokes of one job may add; beyond it
-// AddPoints fails with "Out of memory" (run-time error 7).
+// The most points that the bridging strokes of one job may add before an
+// allocation for them is taken as failed: AddPoints then fails with "Out of
+// memory" (run-time error 7). No limit unless a test sets one; the index
+// range of 32 bits ends the bridging strokes first (error 6).
 extern int32_t MaxBridgePoints;
 
 // Rounds to the nearest integer, halves to even, into 32 bits; throws
