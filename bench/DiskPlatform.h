@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +51,10 @@ private:
             ssize_t n = ::read(fd_, buffer, size);
             if (n < 0) throw FileError(err::kPathFileAccess, "Path/File access error", "");
             return static_cast<size_t>(n);
+        }
+        uint64_t SizeHint() override {
+            struct stat st;
+            return ::fstat(fd_, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
         }
 
     private:

@@ -48,24 +48,24 @@ private:
 constexpr const char* kHead = "IN;VS32,1;PA;SP1;\n";
 constexpr const char* kTail = "PU;SP0;\n";
 
-uint64_t Contours(const std::string& path, int64_t points, int32_t heightPlu, uint32_t seed, bool wideX) {
+uint64_t Contours(const std::string& path, int64_t points, int32_t heightPlu, uint32_t seed, bool wideY) {
     JobFile out(path);
     Random rng(seed);
     const int32_t width = heightPlu * 3 / 4;
-    // A 25-digit X: fifteen digits of its own, then the contour's X.
-    auto wide = [&](int32_t x) { return std::to_string(1000000000LL + rng.Pick(0, 999999999)) + "00000" + std::to_string(1000000000 + x); };
+    // A 25-digit Y: fifteen digits of its own, then the contour's Y.
+    auto wide = [&](int32_t y) { return "100000000000000" + std::to_string(1000000000 + y); };
     out.Print(kHead);
     int64_t written = 0;
     while (written < points) {
         int32_t x = rng.Pick(0, width), y = rng.Pick(0, heightPlu);
-        if (wideX) out.Print("PU%s,%d;PD", wide(x).c_str(), y);
+        if (wideY) out.Print("PU%d,%s;PD", x, wide(y).c_str());
         else out.Print("PU%d,%d;PD", x, y);
         ++written;
         int64_t run = std::min<int64_t>(rng.Pick(20, 400), points - written);
         for (int64_t i = 0; i < run; ++i) {
             x = std::clamp(x + rng.Pick(-120, 120), 0, width);
             y = std::clamp(y + rng.Pick(-120, 120), 0, heightPlu);
-            if (wideX) out.Print(i ? ",%s,%d" : "%s,%d", wide(x).c_str(), y);
+            if (wideY) out.Print(i ? ",%d,%s" : "%d,%s", x, wide(y).c_str());
             else out.Print(i ? ",%d,%d" : "%d,%d", x, y);
         }
         written += run;
@@ -198,7 +198,7 @@ uint64_t WriteJob(const std::string& path, Shape shape, int64_t points, int32_t 
     case Shape::kScattered: return Scattered(path, points, heightPlu, seed);
     case Shape::kBorders: return Borders(path, points, heightPlu, parts, seed);
     case Shape::kBridging: return Bridging(path, points, heightPlu, parts, seed);
-    case Shape::kWide: return Contours(path, points, heightPlu, seed, true);
+    case Shape::kWide: return Contours(path, points / 2, heightPlu, seed, true);
     }
     throw std::logic_error("unknown shape");
 }

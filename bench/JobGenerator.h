@@ -18,7 +18,7 @@ enum class Shape {
     kScattered,  // one-point strokes in file order, scattered in Y
     kBorders,    // strokes whose every point lies on a band border
     kBridging,   // strokes whose every segment spans the whole frame
-    kWide,       // contours whose X values have 25 digits
+    kWide,       // contours whose Y values have 25 digits (all above the frame)
 };
 const char* ShapeName(Shape shape);
 // The shape of that name; false when there is none.
@@ -28,7 +28,9 @@ bool ShapeOf(const std::string& name, Shape& shape);
 // `parts` bands (the borders and bridging shapes depend on the bands).
 // `points` sets the size: the number of points, except for the bridging
 // shape, whose output grows with points x parts and which therefore gets
-// points x 8 / (25 x parts) of them. Returns the number of bytes written.
+// points x 8 / (25 x parts) of them, and the wide shape, whose points are
+// twice as long and which gets half of them. Returns the number of bytes
+// written.
 uint64_t WriteJob(const std::string& path, Shape shape, int64_t points, int32_t heightPlu, int32_t parts,
                   uint32_t seed = 1);
 

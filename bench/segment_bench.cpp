@@ -102,6 +102,7 @@ struct Options {
     bool hp2xx = true;
     std::string split;   // the split program; default: beside this one
     std::string before;  // a second split program, measured in the same rounds
+    std::string workers;  // given to the split program (not to the second one)
 };
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -116,10 +117,17 @@ std::vector<std::string> SplitList(const std::string& text) {
     return items;
 }
 
+std::vector<std::string> SplitArgs(const Options& opt, const std::string& folder, const std::string& parts) {
+    std::vector<std::string> args{opt.split, folder, parts};
+    if (!opt.workers.empty()) args.insert(args.end(), {"40000", opt.workers});
+    return args;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: segment_bench [--folder DIR] [--rounds N] [--points N] [--shapes a,b,...]\n"
                  "                     [--parts 8,128] [--no-hp2xx] [--split PROGRAM] [--before PROGRAM]\n"
+                 "                     [--workers N]\n"
                  "shapes: contour long scattered borders bridging wide\n");
     return 2;
 }
@@ -150,6 +158,7 @@ int main(int argc, char** argv) {
         } else if (a == "--no-hp2xx") opt.hp2xx = false;
         else if (a == "--split") opt.split = value();
         else if (a == "--before") opt.before = value();
+        else if (a == "--workers") opt.workers = value();
         else return Usage();
     }
     if (opt.rounds < 1) return Usage();
@@ -173,7 +182,7 @@ int main(int argc, char** argv) {
             const std::string partsArg = std::to_string(parts);
             // One split first: the part sizes for the floors, the files cached.
             RemoveParts(folder, parts);
-            RunProgram({opt.split, folder, partsArg}, "/dev/null", {0, 3});
+            RunProgram(SplitArgs(opt, folder, partsArg), "/dev/null", {0, 3});
             std::vector<std::string> floorArgs{floorProgram, job, folder + "/floor"};
             int64_t out = 0;
             std::string catInput = folder + "/parts.all";
@@ -200,7 +209,7 @@ int main(int argc, char** argv) {
             std::vector<Command> commands;
             commands.push_back({"split", [&] {
                                     RemoveParts(folder, parts);
-                                    return RunProgram({opt.split, folder, partsArg}, "/dev/null", {0, 3});
+                                    return RunProgram(SplitArgs(opt, folder, partsArg), "/dev/null", {0, 3});
                                 }, {}});
             if (!opt.before.empty()) {
                 commands.push_back({"before", [&] {

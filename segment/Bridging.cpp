@@ -221,7 +221,7 @@ private:
 
 }  // namespace
 
-void AddPoints() {
+void WorkOutBridging() {
     const int32_t plotBounds = StrokeBoundCount;
     SplitJob& job = CurrentJob();
     if (!job.gBridged) {
@@ -241,6 +241,11 @@ void AddPoints() {
             job.gBridgeFailureDescription = "Out of memory";
         }
     }
+}
+
+void AddPoints() {
+    WorkOutBridging();
+    const SplitJob& job = CurrentJob();
     StrokeBoundCount = static_cast<int32_t>(StrokeBounds.size()) - 1;
     if (job.gBridgeFailed)
         ReportWriterFailure("AddPoints", job.gBridgeFailureNumber, job.gBridgeFailureDescription);

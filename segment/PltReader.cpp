@@ -245,6 +245,14 @@ void ReadPltPoints(const std::string& path) {
     }
     PltPointReader reader;
     auto file = Sys().OpenRead(path);
+    // Room for the points a job of this size usually holds (more than 8
+    // bytes a point is the rule), so the columns seldom move as they grow.
+    if (uint64_t size = file->SizeHint(); size > 0 && size < (uint64_t{1} << 36)) {
+        const size_t points = static_cast<size_t>(size / 8) + 2;
+        PltX.values.reserve(points);
+        PltY.values.reserve(points);
+        PltPen.reserve(points);
+    }
     // A job is read in a few large reads through one block of its own.
     std::vector<char> block(1 << 20);
     for (size_t n; (n = file->Read(block.data(), block.size())) > 0;) reader.Feed(block.data(), n);

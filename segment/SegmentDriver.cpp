@@ -139,6 +139,7 @@ void PrintPart(const std::string& folder) {
     if (!job.gBridged) PartPoints.groups.clear();
 
     CheckedPartCount = static_cast<int32_t>(ValidPartCount);
+    StartPartWriters();
     auto file = Sys().CreateOutput(folder + "\\f" + std::to_string(PrintSegments) + ".plt");
     if (PrintSegments == 1) {
         PrintFirstPart(*file);

@@ -149,6 +149,17 @@ void CheckSegmentParams();
 void IndexStrokes();
 void CopyPointArray(const PointColumn& source, const PointColumn*& target);
 
+// Starts writing the parts from PrintSegments on ahead on other threads:
+// PartWorkers of them when it is above 0, none when it is below 0, and when
+// it is 0 (as the program leaves it) up to one a core for a job of many
+// points. Works out first all that the writers read, the bridging strokes
+// included.
+void StartPartWriters();
+extern int32_t PartWorkers;
+// AddPoints' work without its report: the bridging strokes of the job and
+// their failure, worked out once.
+void WorkOutBridging();
+
 void PrintFirstPart(OutputFile& file);
 void PrintSecondPart(OutputFile& file);
 void AddPoints();
@@ -179,9 +190,15 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY);
 // Which strokes a part walks. With an even stroke index every stroke is one
 // pen-down run and the bridging strokes come in pairs of their own. Each plot
 // stroke then gets the range of parts whose band its Y values can reach, and
-// parts are written in ascending order, so one sweep hands every part its
-// strokes in index order. An odd index pairs bounds of different strokes,
+// is listed for each of them. An odd index pairs bounds of different strokes,
 // and then every part walks every pair, as the index lists them.
+// The lowest and highest Y of each block of kPoints plot points (block b:
+// points b x kPoints on).
+struct YBlocks {
+    static constexpr int32_t kPoints = 64;
+    std::vector<int32_t> low, high;
+};
+
 struct PartPlan {
     bool built = false;
     bool aligned = false;
@@ -191,10 +208,12 @@ struct PartPlan {
     // and highest Y.
     std::vector<char> narrow;
     std::vector<int32_t> lowY, highY;
-    std::vector<int32_t> byFirstPart;  // stroke numbers sorted by firstPart
-    size_t nextNew = 0;
-    int64_t sweptTo = 0;
-    std::vector<int32_t> active;  // strokes of the current part, ascending
+    // The strokes of each part, ascending: those of part p are
+    // partStrokes[partFirst[p - 1]] up to partStrokes[partFirst[p] - 1].
+    std::vector<int64_t> partFirst;
+    std::vector<int32_t> partStrokes;
+    bool listed = false;  // false: no lists, every part looks at every stroke
+    YBlocks yBlocks;
     // Bridging groups sorted by (band, group number), built on first need.
     bool groupsSorted = false;
     std::vector<int32_t> groupsByBand;
@@ -215,6 +234,9 @@ struct SplitJob {
     std::string gBridgeFailureDescription;
     // The part writers' output buffer, one for all the parts of the job.
     std::unique_ptr<char[]> gPartBuffer;
+    // The parts written ahead on other threads; last, so that it stops
+    // before anything it reads goes.
+    std::shared_ptr<class PartPipeline> gPipeline;
 };
 
 // The division in progress. Only the part writers and AddPoints use it,
