@@ -259,6 +259,28 @@ int64_t PartOfY(double y, int32_t parts, int delta) {
 
 constexpr int32_t kListedParts = 1 << 16;
 
+// Exactly: the first part whose upper border is at or above the lowest
+// point, the last whose lower border is at or below the highest point (part
+// 1 reaches down and part N up without end).
+void ExactParts(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& last) {
+    const int64_t low = MarkLineLow, length = SegmentLength;
+    auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    int64_t f = -floorDiv(low - lo, length);  // ceil((lo - low) / length)
+    int64_t l = floorDiv(hi - low, length) + 1;
+    first = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(f, 1), parts));
+    last = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(l, 1), parts));
+}
+
+// The parts whose band plot stroke t can reach.
+void PartsOf(const PartPlan& plan, int32_t t, int32_t parts, int32_t& first, int32_t& last) {
+    if (plan.narrow[t]) {
+        ExactParts(plan.lowY[t], plan.highY[t], parts, first, last);
+    } else {
+        first = plan.lowY[t];
+        last = plan.highY[t];
+    }
+}
+
 void BuildPlan() {
     PartPlan& gPlan = CurrentJob().gPlan;
     gPlan = PartPlan();
@@ -290,8 +312,6 @@ void BuildPlan() {
             gPlan.yBlocks.high[b] = wide ? INT32_MAX : high;
         }
     }
-    gPlan.firstPart.resize(gPlan.plotStrokes);
-    gPlan.lastPart.resize(gPlan.plotStrokes);
     gPlan.narrow.resize(gPlan.plotStrokes);
     gPlan.lowY.resize(gPlan.plotStrokes);
     gPlan.highY.resize(gPlan.plotStrokes);
@@ -313,27 +333,24 @@ void BuildPlan() {
             hi = std::max(hi, y);
         }
         gPlan.narrow[t] = narrow;
-        if (gPlan.narrow[t]) {
+        if (narrow) {
             gPlan.lowY[t] = static_cast<int32_t>(lo);
             gPlan.highY[t] = static_cast<int32_t>(hi);
+            continue;
         }
+        int32_t first = 1, last = parts;
         if (everywhere || s > e) {
-            gPlan.firstPart[t] = 1;
-            gPlan.lastPart[t] = parts;
+            // every part
         } else if (std::abs(lo) < 2147483648.0 && std::abs(hi) < 2147483648.0) {
-            // Exactly: the first part whose upper border is at or above the
-            // lowest point, the last whose lower border is at or below the
-            // highest point (part 1 reaches down and part N up without end).
-            const int64_t low = MarkLineLow, length = SegmentLength;
-            auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
-            int64_t first = -floorDiv(low - static_cast<int64_t>(lo), length);  // ceil((lo - low) / length)
-            int64_t last = floorDiv(static_cast<int64_t>(hi) - low, length) + 1;
-            gPlan.firstPart[t] = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(first, 1), parts));
-            gPlan.lastPart[t] = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(last, 1), parts));
+            ExactParts(static_cast<int64_t>(lo), static_cast<int64_t>(hi), parts, first, last);
         } else {
-            gPlan.firstPart[t] = static_cast<int32_t>(PartOfY(lo, parts, -1));
-            gPlan.lastPart[t] = static_cast<int32_t>(PartOfY(hi, parts, 2));
+            first = static_cast<int32_t>(PartOfY(lo, parts, -1));
+            last = static_cast<int32_t>(PartOfY(hi, parts, 2));
         }
+        // A stroke that is not narrow keeps its parts where its Y range
+        // would be.
+        gPlan.lowY[t] = first;
+        gPlan.highY[t] = last;
     }
     // Counted, then listed: each part's strokes in index order. (Beyond
     // any real job's part count every part looks at every stroke's range.)
@@ -344,13 +361,17 @@ void BuildPlan() {
     }
     gPlan.partFirst.assign(static_cast<size_t>(parts) + 1, 0);
     for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
-        for (int32_t p = gPlan.firstPart[t]; p <= gPlan.lastPart[t]; ++p) ++gPlan.partFirst[p];
+        int32_t first, last;
+        PartsOf(gPlan, t, parts, first, last);
+        for (int32_t p = first; p <= last; ++p) ++gPlan.partFirst[p];
     }
     for (int32_t p = 1; p <= parts; ++p) gPlan.partFirst[p] += gPlan.partFirst[p - 1];
     gPlan.partStrokes.resize(static_cast<size_t>(gPlan.partFirst[parts]));
     std::vector<int64_t> next(gPlan.partFirst.begin(), gPlan.partFirst.end() - 1);
     for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
-        for (int32_t p = gPlan.firstPart[t]; p <= gPlan.lastPart[t]; ++p) gPlan.partStrokes[next[p - 1]++] = t;
+        int32_t first, last;
+        PartsOf(gPlan, t, parts, first, last);
+        for (int32_t p = first; p <= last; ++p) gPlan.partStrokes[next[p - 1]++] = t;
     }
     gPlan.built = true;
 }
@@ -420,7 +441,9 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
         for (int32_t t : PlotStrokesOf(part)) walkStroke(t);
     } else {
         for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
-            if (gPlan.firstPart[t] <= part && part <= gPlan.lastPart[t]) walkStroke(t);
+            int32_t first, last;
+            PartsOf(gPlan, t, PartCount, first, last);
+            if (first <= part && part <= last) walkStroke(t);
         }
     }
     if (!middle) return;

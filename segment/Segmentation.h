@@ -203,9 +203,8 @@ struct PartPlan {
     bool built = false;
     bool aligned = false;
     int32_t plotStrokes = 0;
-    std::vector<int32_t> firstPart, lastPart;  // per plot stroke, 1-based parts
     // Per plot stroke: every coordinate a 32-bit value, and then its lowest
-    // and highest Y.
+    // and highest Y; else the first and the last part it can reach.
     std::vector<char> narrow;
     std::vector<int32_t> lowY, highY;
     // The strokes of each part, ascending: those of part p are
