@@ -55,14 +55,14 @@ double PointColumn::WideNumber(int32_t i) const {
 }
 
 std::string PointColumn::Text(int32_t i) const {
-    return IsWide(i) ? WideAt(i).text : std::to_string(values[i]);
+    return IsWide(i) ? std::string(WideText(WideAt(i))) : std::to_string(values[i]);
 }
 
 bool PointColumn::SameText(int32_t a, const PointColumn& other, int32_t b) const {
     bool wideA = IsWide(a), wideB = other.IsWide(b);
     if (!wideA && !wideB) return values[a] == other.values[b];
     // A value kept aside never equals one that 32 bits hold.
-    return wideA && wideB && WideAt(a).text == other.WideAt(b).text;
+    return wideA && wideB && WideText(WideAt(a)) == other.WideText(other.WideAt(b));
 }
 
 void PointColumn::Push(int32_t v) {
@@ -76,9 +76,12 @@ void PointColumn::Push(int32_t v) {
 void PointColumn::PushWide(bool negative, std::string digits) {
     Wide w;
     w.index = size();
-    w.text = negative ? "-" + digits : std::move(digits);
+    if (negative) digits.insert(digits.begin(), '-');
+    w.at = texts.size();
+    w.length = static_cast<uint32_t>(digits.size());
+    texts += digits;
     errno = 0;
-    w.number = std::strtod(w.text.c_str(), nullptr);
+    w.number = std::strtod(digits.c_str(), nullptr);
     w.readable = errno != ERANGE;
     values.push_back(kWide);
     wide.push_back(std::move(w));
@@ -88,6 +91,7 @@ void PointColumn::Truncate(int32_t n) {
     if (n >= size()) return;
     values.resize(n);
     while (!wide.empty() && wide.back().index >= n) wide.pop_back();
+    texts.resize(wide.empty() ? 0 : wide.back().at + wide.back().length);
 }
 
 // --- The reader ------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -29,13 +30,17 @@ public:
     static constexpr int32_t kWide = INT32_MIN;
     struct Wide {
         int32_t index;
-        std::string text;  // "-123..." without leading zeros
+        uint32_t length;   // of its text
+        uint64_t at;       // where its text starts in `texts`
         double number;     // nearest double; meaningless unless readable
         bool readable;     // false beyond the double range: reading it overflows
     };
 
     std::vector<int32_t> values;
     std::vector<Wide> wide;  // ascending index
+    // The texts of the wide values, one after the other: "-123..." without
+    // leading zeros.
+    std::string texts;
 
     int32_t size() const { return static_cast<int32_t>(values.size()); }
     bool IsWide(int32_t i) const { return values[i] == kWide; }
@@ -51,12 +56,17 @@ public:
     // Whether the decimal texts of two values are the same.
     bool SameText(int32_t a, const PointColumn& other, int32_t b) const;
     std::string Text(int32_t i) const;
+    std::string_view WideText(const Wide& w) const { return std::string_view(texts).substr(w.at, w.length); }
 
     void Push(int32_t v);
     // digits: decimal digits without leading zeros (non-empty, not "0").
     void PushWide(bool negative, std::string digits);
     void Truncate(int32_t n);
-    void Clear() { values.clear(); wide.clear(); }
+    void Clear() {
+        values.clear();
+        wide.clear();
+        texts.clear();
+    }
 
 private:
     double WideNumber(int32_t i) const;
