@@ -397,11 +397,11 @@ std::vector<int32_t> GroupsNear(int32_t part) {
     PartPlan& gPlan = CurrentJob().gPlan;
     const std::vector<BridgeGroup>& groups = PartPoints.groups;
     if (!gPlan.groupsSorted) {
-        gPlan.groupsSorted = true;
         gPlan.groupsByBand.resize(groups.size());
         for (size_t g = 0; g < groups.size(); ++g) gPlan.groupsByBand[g] = static_cast<int32_t>(g);
         std::stable_sort(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
                          [&](int32_t a, int32_t b) { return groups[a].band < groups[b].band; });
+        gPlan.groupsSorted = true;
     }
     auto byBand = [&](int32_t g, int64_t band) { return groups[g].band < band; };
     auto from = std::lower_bound(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
@@ -544,11 +544,13 @@ public:
     PartPipeline& operator=(const PartPipeline&) = delete;
 
     // Fills `file` with part `part` as its writer would write it and reports
-    // the writer's failure. False when no worker writes that part.
-    bool Drain(int32_t part, Writer writer, OutputFile& file) {
+    // the writer's failure. False when no worker writes that part with
+    // those stroke index entries.
+    bool Drain(int32_t part, Writer writer, int32_t boundCount, OutputFile& file) {
         size_t index = 0;
         while (index < tasks_.size() && tasks_[index].part != part) ++index;
-        if (index == tasks_.size() || tasks_[index].writer != writer) return false;
+        if (index == tasks_.size() || tasks_[index].writer != writer || tasks_[index].boundCount != boundCount)
+            return false;
         Stream& stream = streams_[index];
         std::optional<Failure> failure;
         std::unique_lock<std::mutex> lock(mutex_);
@@ -684,7 +686,7 @@ Writer WriterOf(int32_t part) {
 // job has one for it, else straight into the file.
 void WritePart(Writer writer, OutputFile& file) {
     SplitJob& job = CurrentJob();
-    if (job.gPipeline && job.gPipeline->Drain(PrintSegments, writer, file)) return;
+    if (job.gPipeline && job.gPipeline->Drain(PrintSegments, writer, StrokeBoundCount, file)) return;
     PartOutput out(file);
     std::optional<Failure> failure =
         RunBody(out, [&](PartOutput& o) { WriteBody(o, writer, PrintSegments, StrokeBoundCount); });
@@ -717,26 +719,30 @@ void StartPartWriters() {
     else if (PartWorkers == 0 && LastPointIndex >= kThreadedPoints)
         workers = static_cast<int>(std::min(std::thread::hardware_concurrency(), 4u));
     if (workers < 1 || (PartWorkers == 0 && workers < 2)) return;
-    // Everything the writers read is worked out now, before any of them runs:
-    // the plan, and for a job with middle parts their bridging strokes.
-    PartPlan& gPlan = job.gPlan;
-    if (!gPlan.built) BuildPlan();
-    std::vector<PartPipeline::Task> tasks;
-    int32_t middleBounds = StrokeBoundCount;
-    if (PartCount >= 3) {
-        WorkOutBridging();
-        middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
-        if (gPlan.aligned) GroupsNear(1);
-    }
-    for (int64_t part = PrintSegments; part <= PartCount; ++part) {
-        Writer writer = WriterOf(static_cast<int32_t>(part));
-        tasks.push_back({writer, static_cast<int32_t>(part), writer == Writer::kMiddle ? middleBounds : StrokeBoundCount});
-    }
-    workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), tasks.size()));
     try {
+        // Everything the writers read is worked out now, before any of them
+        // runs: the plan, and for a job with middle parts their bridging
+        // strokes.
+        PartPlan& gPlan = job.gPlan;
+        if (!gPlan.built) BuildPlan();
+        std::vector<PartPipeline::Task> tasks;
+        int32_t middleBounds = StrokeBoundCount;
+        if (PartCount >= 3) {
+            WorkOutBridging();
+            middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
+            if (gPlan.aligned) GroupsNear(1);
+        }
+        for (int64_t part = PrintSegments; part <= PartCount; ++part) {
+            Writer writer = WriterOf(static_cast<int32_t>(part));
+            tasks.push_back(
+                {writer, static_cast<int32_t>(part), writer == Writer::kMiddle ? middleBounds : StrokeBoundCount});
+        }
+        workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), tasks.size()));
         job.gPipeline = std::make_shared<PartPipeline>(std::move(tasks), workers);
     } catch (const std::system_error&) {
         // No threads to be had: every part is written by its own writer.
+    } catch (const std::bad_alloc&) {
+        // Nor the memory: the writers work it out, and report it if it fails.
     }
 }
 

@@ -51,6 +51,10 @@ private:
 
 SplitJob& CurrentJob() { return *gJob; }
 
+void StopPartWriters() {
+    if (gJob) gJob->gPipeline.reset();
+}
+
 int32_t RoundToLong(double value) {
     double r = std::nearbyint(value);  // the default rounding: halves to even
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
@@ -80,7 +84,13 @@ void CheckSegmentParams() {
         if (*c == '.') shown += Sys().DecimalSeparator();
         else shown += *c;
     }
-    SegmentLength = RoundToLong(std::strtod(shown.c_str(), nullptr));
+    const int32_t length = RoundToLong(std::strtod(shown.c_str(), nullptr));
+    if (length != SegmentLength) {
+        // Parts written ahead used the length of the first part; from here
+        // on they are written one by one again.
+        StopPartWriters();
+        SegmentLength = length;
+    }
 
     const char* message = nullptr;
     if (SegmentLength == 0) message = "分段长度为0，将不进行分段处理";
@@ -113,7 +123,7 @@ void IndexStrokes() {
 void CopyPointArray(const PointColumn& source, const PointColumn*& target) {
     // The work copy shares the plot's points: nothing ever writes into them,
     // and the bridging strokes go after them into a list of their own.
-    target = &source;
+    if (target != &source) target = &source;
 }
 
 void PrintPart(const std::string& folder) {
@@ -133,10 +143,11 @@ void PrintPart(const std::string& folder) {
     }
     CopyPointArray(PltX, PartPoints.x);
     CopyPointArray(PltY, PartPoints.y);
-    PartPoints.lastPlotIndex = LastPointIndex;
+    // (Written only when they change: parts written ahead read them.)
+    if (PartPoints.lastPlotIndex != LastPointIndex) PartPoints.lastPlotIndex = LastPointIndex;
     // The copy holds the plot's points only; once the job's bridging
     // strokes are worked out they stay, as every middle part gets them again.
-    if (!job.gBridged) PartPoints.groups.clear();
+    if (!job.gBridged && !PartPoints.groups.empty()) PartPoints.groups.clear();
 
     CheckedPartCount = static_cast<int32_t>(ValidPartCount);
     StartPartWriters();

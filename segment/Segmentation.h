@@ -165,6 +165,8 @@ void CopyPointArray(const PointColumn& source, const PointColumn*& target);
 // points. Works out first all that the writers read, the bridging strokes
 // included.
 void StartPartWriters();
+// Stops them, when a division runs: what they wrote is dropped.
+void StopPartWriters();
 extern int32_t PartWorkers;
 // AddPoints' work without its report: the bridging strokes of the job and
 // their failure, worked out once.
