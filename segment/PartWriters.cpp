@@ -129,8 +129,22 @@ inline char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
 // A coordinate as a vertex command writes it: the value read as a number
 // and rounded down, as a plain integer.
 void AppendVertexValue(std::string& out, double number) {
+    const double whole = std::floor(number);
+#ifdef __SIZEOF_INT128__
+    // A whole double below 2^127 converts exactly, and its digits are the
+    // ones the general conversion gives, far faster.
+    if (std::fabs(whole) >= 1 && std::fabs(whole) < 0x1p127) {
+        unsigned __int128 u = static_cast<unsigned __int128>(std::fabs(whole));
+        char digits[40];
+        char* first = digits + sizeof digits;
+        for (; u != 0; u /= 10) *--first = static_cast<char>('0' + static_cast<int>(u % 10));
+        if (whole < 0) out += '-';
+        out.append(first, digits + sizeof digits);
+        return;
+    }
+#endif
     char text[400];
-    std::snprintf(text, sizeof text, "%.0f", std::floor(number));
+    std::snprintf(text, sizeof text, "%.0f", whole);
     out += text;
 }
 
