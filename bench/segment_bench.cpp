@@ -1,10 +1,13 @@
-// segment_bench [folder] [points] [parts]: the band split of a long contour
-// job against `cat` moving the same bytes and `hp2xx -m hpgl` converting
-// the same file, plus the split's peak memory against the job's size.
+// segment_bench [options]: the band split against its I/O floors and
+// `hp2xx -m hpgl`, for the common job and the shapes that stress it, each
+// at 8 and at 128 parts. See bench/README.md.
 //
-// Times are the best of several runs with the files in the page cache.
-// Peak memory is the maximum resident size of a child process that does
-// one split and nothing else.
+// Every figure is taken from whole processes started in interleaved rounds
+// (each command once per round, in turn), with the files in the page cache
+// and the previous outputs deleted before each command, outside its time.
+// Per figure the table gives the minimum and the median over the rounds:
+// wall time, CPU time (user + system of the child) and peak memory (the
+// child's maximum resident size).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -17,93 +20,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/JobGenerator.h"
-#include "platform/Errors.h"
-#include "platform/FilesOnlyPlatform.h"
-#include "segment/DIVSegment.h"
-#include "segment/Segmentation.h"
 
 extern char** environ;
 
 namespace vantrel::bench {
 namespace {
 
-std::string HostPath(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
-// Files on the local disk, paths with backslashes taken as separators.
-class DiskPlatform : public FilesOnlyPlatform {
-public:
-    int messages = 0;
-
-    std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-        int fd = ::open(HostPath(path).c_str(), O_RDONLY);
-        if (fd < 0) throw FileError(err::kFileNotFound, "File not found", path);
-        return std::make_unique<Input>(fd);
-    }
-    std::unique_ptr<OutputFile> CreateOutput(const std::string& path) override {
-        int fd = ::open(HostPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) throw FileError(err::kPathFileAccess, "Path/File access error", path);
-        return std::make_unique<Output>(fd);
-    }
-    void ShowMessageBox(const std::string& text, const std::string&, MessageIcon) override {
-        ++messages;
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-    std::string DecimalSeparator() override { return "."; }
-
-private:
-    class Input : public InputFile {
-    public:
-        explicit Input(int fd) : fd_(fd) {}
-        ~Input() override { ::close(fd_); }
-        size_t Read(char* buffer, size_t size) override {
-            ssize_t n = ::read(fd_, buffer, size);
-            if (n < 0) throw FileError(err::kPathFileAccess, "Path/File access error", "");
-            return static_cast<size_t>(n);
-        }
-
-    private:
-        int fd_;
-    };
-    class Output : public OutputFile {
-    public:
-        explicit Output(int fd) : fd_(fd) {}
-        ~Output() override {
-            if (fd_ >= 0) ::close(fd_);
-        }
-        void Write(const char* data, size_t size) override {
-            while (size > 0) {
-                ssize_t n = ::write(fd_, data, size);
-                if (n <= 0) throw FileError(err::kPathFileAccess, "Path/File access error", "");
-                data += n;
-                size -= static_cast<size_t>(n);
-            }
-        }
-        void Close() override {
-            if (fd_ >= 0 && ::close(fd_) != 0) throw FileError(err::kPathFileAccess, "Path/File access error", "");
-            fd_ = -1;
-        }
-
-    private:
-        int fd_;
-    };
+struct Run {
+    double wall = 0, cpu = 0, peakMb = 0;
 };
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Runs a program with stdin and stdout redirected; returns its wall time.
-double RunProgram(std::vector<std::string> args, const std::string& in, const std::string& out) {
+// Runs a program with stdin from /dev/null and stdout to `out`; `okCodes`
+// are the exit codes taken as success.
+Run RunProgram(std::vector<std::string> args, const std::string& out, std::vector<int> okCodes = {0}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -112,18 +55,18 @@ double RunProgram(std::vector<std::string> args, const std::string& in, const st
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start " + args[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    double took = Seconds(std::chrono::steady_clock::now() - start);
+    struct rusage usage;
+    wait4(pid, &status, 0, &usage);
+    Run run;
+    run.wall = Seconds(std::chrono::steady_clock::now() - start);
     posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
-    return took;
-}
-
-template <class F>
-double Best(int runs, F f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) best = std::min(best, f());
-    return best;
+    auto tv = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    run.cpu = tv(usage.ru_utime) + tv(usage.ru_stime);
+    run.peakMb = usage.ru_maxrss / 1024.0;
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::find(okCodes.begin(), okCodes.end(), code) == okCodes.end())
+        throw std::runtime_error(args[0] + " failed with " + std::to_string(code));
+    return run;
 }
 
 int64_t FileSize(const std::string& path) {
@@ -131,79 +74,214 @@ int64_t FileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
+void RemoveParts(const std::string& folder, int parts) {
+    for (int b = 1; b <= parts; ++b) ::unlink((folder + "/f" + std::to_string(b) + ".plt").c_str());
+}
+
+struct Figures {
+    std::vector<double> wall, cpu, peak;
+    void Add(const Run& r) {
+        wall.push_back(r.wall);
+        cpu.push_back(r.cpu);
+        peak.push_back(r.peakMb);
+    }
+};
+double Min(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Options {
+    std::string folder = "/tmp/segment-bench";
+    int rounds = 11;
+    long long points = 2000000;
+    std::vector<std::string> shapes{"contour", "long", "scattered", "borders", "bridging", "wide"};
+    std::vector<int> parts{8, 128};
+    bool hp2xx = true;
+    std::string split;   // the split program; default: beside this one
+    std::string before;  // a second split program, measured in the same rounds
+    std::string workers;  // given to the split program (not to the second one)
+};
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t comma = text.find(',', at);
+        if (comma == std::string::npos) comma = text.size();
+        if (comma > at) items.push_back(text.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return items;
+}
+
+std::vector<std::string> SplitArgs(const Options& opt, const std::string& folder, const std::string& parts) {
+    std::vector<std::string> args{opt.split, folder, parts};
+    if (!opt.workers.empty()) args.insert(args.end(), {"40000", opt.workers});
+    return args;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: segment_bench [--folder DIR] [--rounds N] [--points N] [--shapes a,b,...]\n"
+                 "                     [--parts 8,128] [--no-hp2xx] [--split PROGRAM] [--before PROGRAM]\n"
+                 "                     [--workers N]\n"
+                 "shapes: contour long scattered borders bridging wide\n");
+    return 2;
+}
+
 }  // namespace
 }  // namespace vantrel::bench
 
 int main(int argc, char** argv) {
-    using namespace vantrel;
     using namespace vantrel::bench;
-    const std::string folder = argc > 1 ? argv[1] : "/tmp/segment-bench";
-    const long long points = argc > 2 ? std::atoll(argv[2]) : 2000000;
-    const int parts = argc > 3 ? std::atoi(argv[3]) : 8;
+    Options opt;
+    std::string self = argv[0];
+    std::string dir = self.find('/') == std::string::npos ? "." : self.substr(0, self.rfind('/'));
+    opt.split = dir + "/segment_split";
+    const std::string floorProgram = dir + "/io_floor";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--folder") opt.folder = value();
+        else if (a == "--rounds") opt.rounds = std::atoi(value().c_str());
+        else if (a == "--points") opt.points = std::atoll(value().c_str());
+        else if (a == "--shapes") opt.shapes = SplitList(value());
+        else if (a == "--parts") {
+            opt.parts.clear();
+            for (const std::string& p : SplitList(value())) opt.parts.push_back(std::atoi(p.c_str()));
+        } else if (a == "--no-hp2xx") opt.hp2xx = false;
+        else if (a == "--split") opt.split = value();
+        else if (a == "--before") opt.before = value();
+        else if (a == "--workers") opt.workers = value();
+        else return Usage();
+    }
+    if (opt.rounds < 1) return Usage();
     const int32_t height = 40000;  // a frame one metre high
-    const int runs = 5;
+    ::mkdir(opt.folder.c_str(), 0755);
 
-    ::mkdir(folder.c_str(), 0755);
-    const std::string job = folder + "/MS.plt";
-    WriteContourJob(job, points, height);
-    const int64_t jobBytes = FileSize(job);
+    std::printf("rounds %d, points %lld; wall and CPU in ms, peak in MB; x: median against the median\n",
+                opt.rounds, opt.points);
+    std::printf("%-9s %5s %7s %7s %-7s %9s %9s %9s %9s %7s %7s | %s\n", "shape", "parts", "in MB", "out MB",
+                "command", "wall min", "wall med", "cpu min", "cpu med", "peak", "peak/in", "ratios");
+    std::map<std::string, double> splitMedian;  // shape/parts -> median wall of the split
+    std::map<std::string, double> outBytes;
+    for (const std::string& shapeName : opt.shapes) {
+        Shape shape;
+        if (!ShapeOf(shapeName, shape)) return Usage();
+        for (int parts : opt.parts) {
+            const std::string folder = opt.folder + "/" + shapeName + "-" + std::to_string(parts);
+            ::mkdir(folder.c_str(), 0755);
+            const std::string job = folder + "/MS.plt";
+            const double inBytes = static_cast<double>(WriteJob(job, shape, opt.points, height, parts));
+            const std::string partsArg = std::to_string(parts);
+            // One split first: the part sizes for the floors, the files cached.
+            RemoveParts(folder, parts);
+            RunProgram(SplitArgs(opt, folder, partsArg), "/dev/null", {0, 3});
+            std::vector<std::string> floorArgs{floorProgram, job, folder + "/floor"};
+            int64_t out = 0;
+            std::string catInput = folder + "/parts.all";
+            {
+                std::string cat = "cat";
+                for (int b = 1; b <= parts; ++b) {
+                    std::string part = folder + "/f" + std::to_string(b) + ".plt";
+                    floorArgs.push_back(std::to_string(FileSize(part)));
+                    out += FileSize(part);
+                    cat += " '" + part + "'";
+                }
+                if (std::system((cat + " > '" + catInput + "'").c_str()) != 0) return 1;
+            }
+            floorArgs[2] = folder + "/floor";
+            ::mkdir((folder + "/floor").c_str(), 0755);
+            const std::string key = shapeName + "/" + partsArg;
+            outBytes[key] = static_cast<double>(out);
 
-    DiskPlatform platform;
-    SetPlatform(&platform);
-    PartCount = parts;
-    MarkFrameSource frame{[] { return height / 40.0; }, [] { return 0.0; }};
-
-    // For profiling: only split, this many times.
-    if (const char* repeat = std::getenv("SEGMENT_BENCH_SPLIT_ONLY")) {
-        for (int i = std::atoi(repeat); i > 0; --i) DivideSegmentsIn(folder, frame);
-        return 0;
+            struct Command {
+                std::string name;
+                std::function<Run()> run;
+                Figures figures;
+            };
+            std::vector<Command> commands;
+            commands.push_back({"split", [&] {
+                                    RemoveParts(folder, parts);
+                                    return RunProgram(SplitArgs(opt, folder, partsArg), "/dev/null", {0, 3});
+                                }, {}});
+            if (!opt.before.empty()) {
+                commands.push_back({"before", [&] {
+                                        RemoveParts(folder, parts);
+                                        return RunProgram({opt.before, folder, partsArg}, "/dev/null", {0, 3});
+                                    }, {}});
+            }
+            commands.push_back({"floor", [&] {
+                                    RemoveParts(folder + "/floor", parts);
+                                    return RunProgram(floorArgs, "/dev/null");
+                                }, {}});
+            // The in-kernel copy: the job read by cat, the part files' bytes
+            // written by cat, two processes.
+            commands.push_back({"cat", [&] {
+                                    ::unlink((folder + "/cat.out").c_str());
+                                    Run a = RunProgram({"cat", job}, "/dev/null");
+                                    Run b = RunProgram({"cat", catInput}, folder + "/cat.out");
+                                    return Run{a.wall + b.wall, a.cpu + b.cpu, std::max(a.peakMb, b.peakMb)};
+                                }, {}});
+            // hp2xx reads the job alone; it is timed once per job.
+            const bool withHp2xx = opt.hp2xx && (parts == opt.parts.front() || shape == Shape::kBorders ||
+                                                 shape == Shape::kBridging);
+            if (withHp2xx) {
+                commands.push_back({"hp2xx", [&] {
+                                        return RunProgram({"hp2xx", "-q", "-m", "hpgl", "-f", folder + "/hp2xx.out", job},
+                                                          "/dev/null");
+                                    }, {}});
+            }
+            for (int r = 0; r < opt.rounds; ++r) {
+                for (Command& c : commands) c.figures.Add(c.run());
+            }
+            std::map<std::string, double> med;
+            for (Command& c : commands) med[c.name] = Median(c.figures.wall);
+            std::map<std::string, double> medCpu;
+            for (Command& c : commands) medCpu[c.name] = Median(c.figures.cpu);
+            splitMedian[key] = med["split"];
+            for (Command& c : commands) {
+                std::string ratios;
+                char text[160];
+                if (c.name == "split") {
+                    std::snprintf(text, sizeof text, "wall %.2fx floor, %.2fx cat; cpu %.2fx floor",
+                                  med["split"] / med["floor"], med["split"] / med["cat"],
+                                  medCpu["split"] / medCpu["floor"]);
+                    ratios = text;
+                } else if (c.name == "before") {
+                    std::snprintf(text, sizeof text, "wall %.2fx floor, %.2fx cat; cpu %.2fx floor; %.2fx split",
+                                  med["before"] / med["floor"], med["before"] / med["cat"],
+                                  medCpu["before"] / medCpu["floor"], med["before"] / med["split"]);
+                    ratios = text;
+                } else if (c.name == "hp2xx") {
+                    std::snprintf(text, sizeof text, "%.1fx split", med["hp2xx"] / med["split"]);
+                    ratios = text;
+                }
+                std::printf("%-9s %5d %7.2f %7.2f %-7s %9.1f %9.1f %9.1f %9.1f %7.1f %7.2f | %s\n",
+                            shapeName.c_str(), parts, inBytes / 1048576, out / 1048576.0, c.name.c_str(),
+                            Min(c.figures.wall) * 1e3, med[c.name] * 1e3, Min(c.figures.cpu) * 1e3,
+                            medCpu[c.name] * 1e3, Median(c.figures.peak), Median(c.figures.peak) * 1048576 / inBytes,
+                            ratios.c_str());
+            }
+            std::fflush(stdout);
+        }
     }
-
-    // Peak memory of one split alone.
-    pid_t child = fork();
-    if (child == 0) {
-        DivideSegmentsIn(folder, frame);
-        _exit(platform.messages == 0 ? 0 : 1);
+    // The part count's own cost: the split's median wall per output byte at
+    // the most parts against the fewest.
+    if (opt.parts.size() > 1) {
+        const std::string few = std::to_string(opt.parts.front()), many = std::to_string(opt.parts.back());
+        for (const std::string& shapeName : opt.shapes) {
+            double a = splitMedian[shapeName + "/" + few], b = splitMedian[shapeName + "/" + many];
+            double oa = outBytes[shapeName + "/" + few], ob = outBytes[shapeName + "/" + many];
+            std::printf("%-9s %s parts / %s parts: wall %.2fx, output %.2fx, wall per output byte %.2fx\n",
+                        shapeName.c_str(), many.c_str(), few.c_str(), b / a, ob / oa, (b / ob) / (a / oa));
+        }
     }
-    int status = 0;
-    struct rusage usage;
-    wait4(child, &status, 0, &usage);
-    const double peakBytes = usage.ru_maxrss * 1024.0;
-
-    const double split = Best(runs, [&] {
-        auto start = std::chrono::steady_clock::now();
-        DivideSegmentsIn(folder, frame);
-        return Seconds(std::chrono::steady_clock::now() - start);
-    });
-
-    const double readOnly = Best(runs, [&] {
-        auto start = std::chrono::steady_clock::now();
-        ReadPltPoints(folder + "\\MS.plt");
-        return Seconds(std::chrono::steady_clock::now() - start);
-    });
-
-    // The same bytes through cat: the job read, the part files' bytes written.
-    const std::string allParts = folder + "/parts.all";
-    {
-        std::string args = "cat";
-        for (int b = 1; b <= parts; ++b) args += " '" + folder + "/f" + std::to_string(b) + ".plt'";
-        if (std::system((args + " > '" + allParts + "'").c_str()) != 0) return 1;
-    }
-    const int64_t outBytes = FileSize(allParts);
-    const double cat = Best(runs, [&] {
-        return RunProgram({"cat"}, job, "/dev/null") + RunProgram({"cat"}, allParts, folder + "/cat.out");
-    });
-    const double hp2xx = Best(3, [&] {
-        return RunProgram({"hp2xx", "-q", "-m", "hpgl", "-f", folder + "/hp2xx.out", job}, "/dev/null", "/dev/null");
-    });
-
-    std::printf("job: %lld points, %lld bytes, %d parts; part files: %lld bytes; messages: %d\n", points,
-                static_cast<long long>(jobBytes), parts, static_cast<long long>(outBytes), platform.messages);
-    std::printf("split %.1f ms | cat %.1f ms | hp2xx -m hpgl %.1f ms (best of %d)\n", split * 1e3, cat * 1e3,
-                hp2xx * 1e3, runs);
-    std::printf("of which reading the job %.1f ms\n", readOnly * 1e3);
-    std::printf("split / cat = %.2f (target <= 3)\n", split / cat);
-    std::printf("hp2xx / split = %.1f (target >= 5)\n", hp2xx / split);
-    std::printf("peak memory %.1f MB = %.2f x the job (target <= 2)\n", peakBytes / 1048576, peakBytes / jobBytes);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    return 0;
 }

@@ -34,6 +34,9 @@ class InputFile {
 public:
     virtual ~InputFile() = default;
     virtual size_t Read(char* buffer, size_t size) = 0;
+    // The file's size in bytes when it is known cheaply, else 0: only a
+    // hint for the room a reader sets aside, never a limit.
+    virtual uint64_t SizeHint() { return 0; }
 };
 
 // A file opened for writing. Write hands the bytes to the system at once and

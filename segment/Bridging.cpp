@@ -14,13 +14,9 @@
 
 namespace vantrel {
 
-int32_t MaxBridgePoints = 1 << 24;
+int32_t MaxBridgePoints = INT32_MAX;
 
 namespace {
-
-bool gBridged = false;
-bool gBridgeFailed = false;
-ProgramError gBridgeFailure(0, "");
 
 // A border computed on first use, as each test of the walk would.
 class LazyBorder {
@@ -225,31 +221,34 @@ private:
 
 }  // namespace
 
-void ForgetBridging() {
-    gBridged = false;
-    gBridgeFailed = false;
-    PartPoints.groups.clear();
-}
-
-void AddPoints() {
+void WorkOutBridging() {
     const int32_t plotBounds = StrokeBoundCount;
-    if (!gBridged) {
-        gBridged = true;
+    SplitJob& job = CurrentJob();
+    if (!job.gBridged) {
+        job.gBridged = true;
         PartPoints.groups.clear();
         StrokeBounds.resize(static_cast<size_t>(plotBounds) + 1);
         Bridger bridger(plotBounds / 2);
         try {
             bridger.Run();
         } catch (const ProgramError& failure) {
-            gBridgeFailed = true;
-            gBridgeFailure = failure;
+            job.gBridgeFailed = true;
+            job.gBridgeFailureNumber = failure.number;
+            job.gBridgeFailureDescription = failure.description;
         } catch (const std::bad_alloc&) {
-            gBridgeFailed = true;
-            gBridgeFailure = ProgramError(err::kOutOfMemory, "Out of memory");
+            job.gBridgeFailed = true;
+            job.gBridgeFailureNumber = err::kOutOfMemory;
+            job.gBridgeFailureDescription = "Out of memory";
         }
     }
+}
+
+void AddPoints() {
+    WorkOutBridging();
+    const SplitJob& job = CurrentJob();
     StrokeBoundCount = static_cast<int32_t>(StrokeBounds.size()) - 1;
-    if (gBridgeFailed) ReportWriterFailure("AddPoints", gBridgeFailure.number, gBridgeFailure.description);
+    if (job.gBridgeFailed)
+        ReportWriterFailure("AddPoints", job.gBridgeFailureNumber, job.gBridgeFailureDescription);
 }
 
 }  // namespace vantrel

@@ -11,7 +11,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "platform/Errors.h"
 #include "segment/DIVSegment.h"
@@ -27,10 +33,13 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // reach the file, so the writers flush also when they fail.
 class PartOutput {
 public:
+    // `buffer` holds kBufferSize bytes.
+    PartOutput(OutputFile& file, char* buffer) : file_(file), buffer_(buffer) {}
     explicit PartOutput(OutputFile& file) : file_(file) {
-        // One buffer for the life of the program: parts are written one at
-        // a time, and nothing is allocated per part.
-        static std::unique_ptr<char[]> shared(new char[kBlock + kCommandRoom]);
+        // One buffer for all the parts of a job that are written here, one
+        // at a time: nothing is allocated per part.
+        std::unique_ptr<char[]>& shared = CurrentJob().gPartBuffer;
+        if (!shared) shared.reset(new char[kBufferSize]);
         buffer_ = shared.get();
     }
     // Room for one command (at most kCommandRoom bytes); Commit(end) ends it.
@@ -54,25 +63,38 @@ public:
     }
 
     static constexpr size_t kCommandRoom = 128;
+    static constexpr size_t kBlock = 1 << 18;
+    static constexpr size_t kBufferSize = kBlock + kCommandRoom;
 
 private:
-    static constexpr size_t kBlock = 1 << 18;
     OutputFile& file_;
     char* buffer_;
     size_t used_ = 0;
 };
 
+// The number of decimal digits of u.
+template <class Unsigned>
+inline int DigitCount(Unsigned u) {
+    int n = 1;
+    for (;;) {
+        if (u < 10) return n;
+        if (u < 100) return n + 1;
+        if (u < 1000) return n + 2;
+        if (u < 10000) return n + 3;
+        u /= 10000;
+        n += 4;
+    }
+}
+
+// The digits go straight into the output, from the last one back.
 template <class Unsigned>
 inline char* PutDigits(char* out, Unsigned u) {
     static const char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    // Digits end at kEnd; a fixed-size copy (no call for a short variable
-    // one) moves them, with spare bytes the next write overwrites.
-    constexpr size_t kEnd = 24;
-    char digits[kEnd + 24];
-    char* first = digits + kEnd;
+    char* const end = out + DigitCount(u);
+    char* first = end;
     while (u >= 100) {
         first -= 2;
         std::memcpy(first, kPairs + 2 * (u % 100), 2);
@@ -84,8 +106,7 @@ inline char* PutDigits(char* out, Unsigned u) {
     } else {
         *--first = static_cast<char>('0' + u);
     }
-    std::memcpy(out, first, 20);
-    return out + (digits + kEnd - first);
+    return end;
 }
 
 inline char* PutInt(char* out, int64_t v) {
@@ -108,8 +129,22 @@ inline char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
 // A coordinate as a vertex command writes it: the value read as a number
 // and rounded down, as a plain integer.
 void AppendVertexValue(std::string& out, double number) {
+    const double whole = std::floor(number);
+#ifdef __SIZEOF_INT128__
+    // A whole double below 2^127 converts exactly, and its digits are the
+    // ones the general conversion gives, far faster.
+    if (std::fabs(whole) >= 1 && std::fabs(whole) < 0x1p127) {
+        unsigned __int128 u = static_cast<unsigned __int128>(std::fabs(whole));
+        char digits[40];
+        char* first = digits + sizeof digits;
+        for (; u != 0; u /= 10) *--first = static_cast<char>('0' + static_cast<int>(u % 10));
+        if (whole < 0) out += '-';
+        out.append(first, digits + sizeof digits);
+        return;
+    }
+#endif
     char text[400];
-    std::snprintf(text, sizeof text, "%.0f", std::floor(number));
+    std::snprintf(text, sizeof text, "%.0f", whole);
     out += text;
 }
 
@@ -126,9 +161,17 @@ struct Band {
 struct PlotPoints {
     const PointColumn& x = PltX;
     const PointColumn& y = PltY;
+    const YBlocks* blocks = nullptr;
     double X(int32_t i) const { return x.Number(i); }
     double Y(int32_t i) const { return y.Number(i); }
     bool Wide(int32_t i) const { return x.IsWide(i) || y.IsWide(i); }
+    // The side of `band` that every point of block b lies on, 0 if not one.
+    int BlockSide(int32_t b, const Band& band) const {
+        if (!blocks || static_cast<size_t>(b) >= blocks->low.size()) return 0;
+        if (blocks->high[b] < band.lo) return -1;
+        if (blocks->low[b] > band.hi) return 1;
+        return 0;
+    }
 };
 
 // The work copy: the plot's points and the bridging strokes after them.
@@ -137,6 +180,7 @@ struct PartWorkPoints {
     double X(int32_t i) const { return pts.X(i); }
     double Y(int32_t i) const { return pts.Y(i); }
     bool Wide(int32_t i) const { return pts.IsWideX(i) || pts.IsWideY(i); }
+    int BlockSide(int32_t, const Band&) const { return 0; }
 };
 
 class StrokeWalk {
@@ -158,6 +202,15 @@ public:
             nextKnown = false;
             if (side != 0) {
                 before = side;
+                // A long stroke passes most bands far away: whole blocks of
+                // points on one side write nothing and are passed over.
+                for (int32_t k = j + 1; k % YBlocks::kPoints == 0 && k + YBlocks::kPoints - 1 <= e;
+                     k += YBlocks::kPoints) {
+                    const int blockSide = pts.BlockSide(k / YBlocks::kPoints, band_);
+                    if (blockSide == 0) break;
+                    before = blockSide;
+                    j = k + YBlocks::kPoints - 1;
+                }
                 continue;
             }
             if (j - 1 >= s && before != 0) Crossing(pts, j - 1, j, before, "PU", "PD");
@@ -207,33 +260,6 @@ private:
     const Band& band_;
 };
 
-// --- Which strokes a part walks ------------------------------------------
-//
-// With an even stroke index every stroke is one pen-down run and the
-// bridging strokes come in pairs of their own. Each plot stroke then gets the
-// range of parts whose band its Y values can reach (one part wider on each
-// side, which absorbs the rounding of the division), and parts are written
-// in ascending order, so one sweep hands every part its strokes in index
-// order. An odd index pairs bounds of different strokes, and then every part
-// walks every pair, as the index lists them.
-struct PartPlan {
-    bool built = false;
-    bool aligned = false;
-    int32_t plotStrokes = 0;
-    std::vector<int32_t> firstPart, lastPart;  // per plot stroke, 1-based parts
-    // Per plot stroke: every coordinate a 32-bit value, and then its lowest
-    // and highest Y.
-    std::vector<char> narrow;
-    std::vector<int32_t> lowY, highY;
-    std::vector<int32_t> byFirstPart;          // stroke numbers sorted by firstPart
-    size_t nextNew = 0;
-    int64_t sweptTo = 0;
-    std::vector<int32_t> active;  // strokes of the current part, ascending
-    // Bridging groups sorted by (band, group number), built on first need.
-    bool groupsSorted = false;
-    std::vector<int32_t> groupsByBand;
-};
-PartPlan gPlan;
 
 // The first part whose band can hold `y` (delta -1) or the last one
 // (delta 2), one part wider on each side than the division says, which
@@ -245,16 +271,61 @@ int64_t PartOfY(double y, int32_t parts, int delta) {
     return static_cast<int64_t>(std::min(std::max(f, 1.0), static_cast<double>(parts)));
 }
 
+constexpr int32_t kListedParts = 1 << 16;
+
+// Exactly: the first part whose upper border is at or above the lowest
+// point, the last whose lower border is at or below the highest point (part
+// 1 reaches down and part N up without end).
+void ExactParts(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& last) {
+    const int64_t low = MarkLineLow, length = SegmentLength;
+    auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    int64_t f = -floorDiv(low - lo, length);  // ceil((lo - low) / length)
+    int64_t l = floorDiv(hi - low, length) + 1;
+    first = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(f, 1), parts));
+    last = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(l, 1), parts));
+}
+
+// The parts whose band plot stroke t can reach.
+void PartsOf(const PartPlan& plan, int32_t t, int32_t parts, int32_t& first, int32_t& last) {
+    if (plan.narrow[t]) {
+        ExactParts(plan.lowY[t], plan.highY[t], parts, first, last);
+    } else {
+        first = plan.lowY[t];
+        last = plan.highY[t];
+    }
+}
+
 void BuildPlan() {
+    PartPlan& gPlan = CurrentJob().gPlan;
     gPlan = PartPlan();
-    gPlan.built = true;
     const int32_t plotBounds = StrokeBoundCount;  // before any bridging stroke
     gPlan.aligned = plotBounds % 2 == 0;
-    if (!gPlan.aligned) return;
+    if (!gPlan.aligned) {
+        gPlan.built = true;
+        return;
+    }
     const int32_t parts = PartCount;
     gPlan.plotStrokes = plotBounds / 2;
-    gPlan.firstPart.resize(gPlan.plotStrokes);
-    gPlan.lastPart.resize(gPlan.plotStrokes);
+    {
+        // Y range of every block of the plot's points; a block with a value
+        // kept aside is never passed over.
+        const size_t points = PltY.values.size();
+        const size_t blocks = points / YBlocks::kPoints;
+        gPlan.yBlocks.low.resize(blocks);
+        gPlan.yBlocks.high.resize(blocks);
+        const int32_t* ys = PltY.values.data();
+        for (size_t b = 0; b < blocks; ++b) {
+            int32_t low = INT32_MAX, high = INT32_MIN;
+            bool wide = false;
+            for (size_t i = b * YBlocks::kPoints; i < (b + 1) * YBlocks::kPoints; ++i) {
+                low = std::min(low, ys[i]);
+                high = std::max(high, ys[i]);
+                wide |= ys[i] == PointColumn::kWide;
+            }
+            gPlan.yBlocks.low[b] = wide ? INT32_MIN : low;
+            gPlan.yBlocks.high[b] = wide ? INT32_MAX : high;
+        }
+    }
     gPlan.narrow.resize(gPlan.plotStrokes);
     gPlan.lowY.resize(gPlan.plotStrokes);
     gPlan.highY.resize(gPlan.plotStrokes);
@@ -276,68 +347,75 @@ void BuildPlan() {
             hi = std::max(hi, y);
         }
         gPlan.narrow[t] = narrow;
-        if (gPlan.narrow[t]) {
+        if (narrow) {
             gPlan.lowY[t] = static_cast<int32_t>(lo);
             gPlan.highY[t] = static_cast<int32_t>(hi);
+            continue;
         }
+        int32_t first = 1, last = parts;
         if (everywhere || s > e) {
-            gPlan.firstPart[t] = 1;
-            gPlan.lastPart[t] = parts;
+            // every part
         } else if (std::abs(lo) < 2147483648.0 && std::abs(hi) < 2147483648.0) {
-            // Exactly: the first part whose upper border is at or above the
-            // lowest point, the last whose lower border is at or below the
-            // highest point (part 1 reaches down and part N up without end).
-            const int64_t low = MarkLineLow, length = SegmentLength;
-            auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
-            int64_t first = -floorDiv(low - static_cast<int64_t>(lo), length);  // ceil((lo - low) / length)
-            int64_t last = floorDiv(static_cast<int64_t>(hi) - low, length) + 1;
-            gPlan.firstPart[t] = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(first, 1), parts));
-            gPlan.lastPart[t] = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(last, 1), parts));
+            ExactParts(static_cast<int64_t>(lo), static_cast<int64_t>(hi), parts, first, last);
         } else {
-            gPlan.firstPart[t] = static_cast<int32_t>(PartOfY(lo, parts, -1));
-            gPlan.lastPart[t] = static_cast<int32_t>(PartOfY(hi, parts, 2));
+            first = static_cast<int32_t>(PartOfY(lo, parts, -1));
+            last = static_cast<int32_t>(PartOfY(hi, parts, 2));
         }
+        // A stroke that is not narrow keeps its parts where its Y range
+        // would be.
+        gPlan.lowY[t] = first;
+        gPlan.highY[t] = last;
     }
-    gPlan.byFirstPart.resize(gPlan.plotStrokes);
-    for (int32_t t = 0; t < gPlan.plotStrokes; ++t) gPlan.byFirstPart[t] = t;
-    std::stable_sort(gPlan.byFirstPart.begin(), gPlan.byFirstPart.end(),
-                     [](int32_t a, int32_t b) { return gPlan.firstPart[a] < gPlan.firstPart[b]; });
+    // Counted, then listed: each part's strokes in index order. (Beyond
+    // any real job's part count every part looks at every stroke's range.)
+    gPlan.listed = parts <= kListedParts;
+    if (!gPlan.listed) {
+        gPlan.built = true;
+        return;
+    }
+    gPlan.partFirst.assign(static_cast<size_t>(parts) + 1, 0);
+    for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
+        int32_t first, last;
+        PartsOf(gPlan, t, parts, first, last);
+        for (int32_t p = first; p <= last; ++p) ++gPlan.partFirst[p];
+    }
+    for (int32_t p = 1; p <= parts; ++p) gPlan.partFirst[p] += gPlan.partFirst[p - 1];
+    gPlan.partStrokes.resize(static_cast<size_t>(gPlan.partFirst[parts]));
+    std::vector<int64_t> next(gPlan.partFirst.begin(), gPlan.partFirst.end() - 1);
+    for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
+        int32_t first, last;
+        PartsOf(gPlan, t, parts, first, last);
+        for (int32_t p = first; p <= last; ++p) gPlan.partStrokes[next[p - 1]++] = t;
+    }
+    gPlan.built = true;
 }
 
+struct StrokeList {
+    const int32_t* first;
+    const int32_t* last;
+    const int32_t* begin() const { return first; }
+    const int32_t* end() const { return last; }
+};
+
 // The plot strokes (0-based numbers, ascending) whose range holds `part`.
-const std::vector<int32_t>& PlotStrokesOf(int32_t part) {
-    if (part < gPlan.sweptTo) {
-        // Parts come in ascending order; start over if they ever do not.
-        gPlan.active.clear();
-        gPlan.nextNew = 0;
-    }
-    gPlan.sweptTo = part;
-    std::vector<int32_t> fresh;
-    while (gPlan.nextNew < gPlan.byFirstPart.size() &&
-           gPlan.firstPart[gPlan.byFirstPart[gPlan.nextNew]] <= part) {
-        fresh.push_back(gPlan.byFirstPart[gPlan.nextNew++]);
-    }
-    std::sort(fresh.begin(), fresh.end());
-    const size_t kept = gPlan.active.size();
-    gPlan.active.insert(gPlan.active.end(), fresh.begin(), fresh.end());
-    std::inplace_merge(gPlan.active.begin(), gPlan.active.begin() + kept, gPlan.active.end());
-    // A stroke whose last part is below this one is dropped on the way.
-    gPlan.active.erase(std::remove_if(gPlan.active.begin(), gPlan.active.end(),
-                                      [part](int32_t t) { return gPlan.lastPart[t] < part; }),
-                       gPlan.active.end());
-    return gPlan.active;
+StrokeList PlotStrokesOf(int32_t part) {
+    const PartPlan& gPlan = CurrentJob().gPlan;
+    if (part < 1 || static_cast<size_t>(part) >= gPlan.partFirst.size()) return {nullptr, nullptr};
+    const int32_t* list = gPlan.partStrokes.data();
+    return {list + gPlan.partFirst[part - 1], list + gPlan.partFirst[part]};
 }
 
 // Bridging groups whose stroke can write into middle part `part`: those of
 // its own band and of the two next to it, in the order they were appended.
 std::vector<int32_t> GroupsNear(int32_t part) {
+    PartPlan& gPlan = CurrentJob().gPlan;
     const std::vector<BridgeGroup>& groups = PartPoints.groups;
     if (!gPlan.groupsSorted) {
-        gPlan.groupsSorted = true;
         gPlan.groupsByBand.resize(groups.size());
         for (size_t g = 0; g < groups.size(); ++g) gPlan.groupsByBand[g] = static_cast<int32_t>(g);
         std::stable_sort(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
                          [&](int32_t a, int32_t b) { return groups[a].band < groups[b].band; });
+        gPlan.groupsSorted = true;
     }
     auto byBand = [&](int32_t g, int64_t band) { return groups[g].band < band; };
     auto from = std::lower_bound(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
@@ -349,49 +427,64 @@ std::vector<int32_t> GroupsNear(int32_t part) {
     return near;
 }
 
-void WalkPart(PartOutput& out, const Band& band, bool middle) {
+void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCount, bool middle) {
+    PartPlan& gPlan = CurrentJob().gPlan;
     if (!gPlan.built) BuildPlan();
     StrokeWalk walk(out, band);
     const PartWorkPoints work;
     if (!gPlan.aligned) {
-        for (int32_t k = 1; k <= StrokeBoundCount / 2; ++k) walk.Walk(work, StrokeBounds[2 * k - 1], StrokeBounds[2 * k]);
+        for (int32_t k = 1; k <= boundCount / 2; ++k) walk.Walk(work, StrokeBounds[2 * k - 1], StrokeBounds[2 * k]);
         return;
     }
     // The plot's strokes lie among the plot's points. Most lie wholly inside
     // one band: the pen goes down at the first point and draws every point.
-    const PlotPoints plot;
+    PlotPoints plot;
+    plot.blocks = &gPlan.yBlocks;
     const int32_t* xs = PltX.values.data();
     const int32_t* ys = PltY.values.data();
-    for (int32_t t : PlotStrokesOf(PrintSegments)) {
+    auto walkStroke = [&](int32_t t) {
         const int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
         if (gPlan.narrow[t] && band.lo <= gPlan.lowY[t] && gPlan.highY[t] <= band.hi) {
             out.Commit(PutCommand(out.Room(), "PU", xs[s], ys[s]));
             for (int32_t j = s; j <= e; ++j) out.Commit(PutCommand(out.Room(), "PD", xs[j], ys[j]));
-            continue;
+            return;
         }
         walk.Walk(plot, s, e);
+    };
+    if (gPlan.listed) {
+        for (int32_t t : PlotStrokesOf(part)) walkStroke(t);
+    } else {
+        for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
+            int32_t first, last;
+            PartsOf(gPlan, t, PartCount, first, last);
+            if (first <= part && part <= last) walkStroke(t);
+        }
     }
     if (!middle) return;
     // Every group registered in the stroke index (the last ones may be cut
     // off when the index count says so).
-    const int32_t registered = (StrokeBoundCount - 2 * gPlan.plotStrokes) / 2;
-    for (int32_t g : GroupsNear(PrintSegments)) {
+    const int32_t registered = (boundCount - 2 * gPlan.plotStrokes) / 2;
+    for (int32_t g : GroupsNear(part)) {
         if (g >= registered) break;
         int32_t first = PartPoints.lastPlotIndex + 4 * g + 2;
         walk.Walk(work, first, first + 1);
     }
 }
 
+struct Failure {
+    int32_t number = 0;
+    std::string description;
+};
+
+// Runs a writer's body: what it wrote before a failure stays in the file,
+// unless writing it fails first. Returns the failure, if any.
 template <class Body>
-void RunWriter(const char* procedure, OutputFile& file, Body body) {
-    PartOutput out(file);
+std::optional<Failure> RunBody(PartOutput& out, Body body) {
     try {
         try {
             body(out);
             out.Flush();
         } catch (const ProgramError&) {
-            // What was written before the failure stays in the file, unless
-            // writing it fails first.
             out.Flush();
             throw;
         } catch (const std::bad_alloc&) {
@@ -399,15 +492,225 @@ void RunWriter(const char* procedure, OutputFile& file, Body body) {
             throw ProgramError(err::kOutOfMemory, "Out of memory");
         }
     } catch (const ProgramError& failure) {
-        ReportWriterFailure(procedure, failure.number, failure.description);
+        return Failure{failure.number, failure.description};
     }
+    return std::nullopt;
+}
+
+enum class Writer { kFirst, kLast, kMiddle };
+
+const char* ProcedureOf(Writer writer) {
+    switch (writer) {
+    case Writer::kFirst: return "PrintFirstPart";
+    case Writer::kLast: return "PrintSecondPart";
+    case Writer::kMiddle: return "Command1_Click";
+    }
+    return "";
+}
+
+// The body of part `part`'s writer, with `boundCount` entries of the stroke
+// index. Borders are computed when it starts, in 32 bits.
+void WriteBody(PartOutput& out, Writer writer, int32_t part, int32_t boundCount) {
+    Band band;
+    if (writer != Writer::kFirst) {
+        band.loBorder = CheckedAdd(MarkLineLow, CheckedMul(CheckedAdd(part, -1), SegmentLength));
+        band.lo = band.loBorder;
+    }
+    if (writer == Writer::kFirst) {
+        band.hiBorder = CheckedAdd(MarkLineLow, SegmentLength);
+        band.hi = band.hiBorder;
+    } else if (writer == Writer::kMiddle) {
+        band.hiBorder = CheckedAdd(MarkLineLow, CheckedMul(part, SegmentLength));
+        band.hi = band.hiBorder;
+        band.lineEnds = true;
+    }
+    WalkPart(out, band, part, boundCount, writer == Writer::kMiddle);
 }
 
 }  // namespace
 
-void ForgetPartPlan() { gPlan = PartPlan(); }
+// --- Parts written ahead on other threads ---------------------------------
+//
+// Every part's bytes depend only on what the division has worked out before
+// its first part file is created, so worker threads write the parts ahead
+// into memory, lowest part first, while the division's own thread creates,
+// fills and closes the files and shows the messages in the order it always
+// did. Bytes held for parts not yet being filled are limited, so memory
+// stays bounded; the part being filled is never held back.
+class PartPipeline {
+public:
+    struct Task {
+        Writer writer;
+        int32_t part;
+        int32_t boundCount;
+    };
+
+    PartPipeline(std::vector<Task> tasks, int workers) : tasks_(std::move(tasks)), streams_(tasks_.size()) {
+        try {
+            for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+    ~PartPipeline() { Stop(); }
+    PartPipeline(const PartPipeline&) = delete;
+    PartPipeline& operator=(const PartPipeline&) = delete;
+
+    // Fills `file` with part `part` as its writer would write it and reports
+    // the writer's failure. False when no worker writes that part with
+    // those stroke index entries.
+    bool Drain(int32_t part, Writer writer, int32_t boundCount, OutputFile& file) {
+        size_t index = 0;
+        while (index < tasks_.size() && tasks_[index].part != part) ++index;
+        if (index == tasks_.size() || tasks_[index].writer != writer || tasks_[index].boundCount != boundCount)
+            return false;
+        Stream& stream = streams_[index];
+        std::optional<Failure> failure;
+        std::unique_lock<std::mutex> lock(mutex_);
+        head_ = index;
+        changed_.notify_all();
+        for (;;) {
+            changed_.wait(lock, [&] { return !stream.chunks.empty() || stream.done; });
+            if (stream.chunks.empty()) break;
+            std::vector<char> chunk = std::move(stream.chunks.front());
+            stream.chunks.pop_front();
+            held_ -= chunk.size();
+            changed_.notify_all();
+            if (!failure) {
+                lock.unlock();
+                try {
+                    file.Write(chunk.data(), chunk.size());
+                } catch (const ProgramError& e) {
+                    failure = Failure{e.number, e.description};
+                }
+                lock.lock();
+            }
+            spare_.push_back(std::move(chunk));
+        }
+        if (stream.error) std::rethrow_exception(stream.error);
+        if (!failure) failure = stream.failure;
+        lock.unlock();
+        if (failure) ReportWriterFailure(ProcedureOf(writer), failure->number, failure->description);
+        return true;
+    }
+
+private:
+    struct Stream {
+        std::deque<std::vector<char>> chunks;
+        bool done = false;
+        std::optional<Failure> failure;
+        std::exception_ptr error;
+    };
+    struct Stopped {};
+
+    // A worker's part file: its bytes go to the part's stream.
+    class StreamFile : public OutputFile {
+    public:
+        StreamFile(PartPipeline& pipeline, size_t index) : pipeline_(pipeline), index_(index) {}
+        void Write(const char* data, size_t size) override { pipeline_.Hold(index_, data, size); }
+        void Close() override {}
+
+    private:
+        PartPipeline& pipeline_;
+        size_t index_;
+    };
+
+    // Bytes held for parts not yet being filled: enough for several parts
+    // of a common job.
+    static constexpr size_t kHeldLimit = size_t{4} << 20;
+
+    void Hold(size_t index, const char* data, size_t size) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || index <= head_ || held_ + size <= kHeldLimit; });
+        if (stop_) throw Stopped();
+        // Chunks are used again: fresh memory for each would cost more than
+        // the copy.
+        std::vector<char> chunk;
+        if (!spare_.empty()) {
+            chunk = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        lock.unlock();
+        chunk.assign(data, data + size);
+        lock.lock();
+        held_ += size;
+        streams_[index].chunks.push_back(std::move(chunk));
+        changed_.notify_all();
+    }
+
+    void Work() {
+        std::unique_ptr<char[]> buffer(new char[PartOutput::kBufferSize]);
+        for (;;) {
+            size_t index;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stop_ || next_ == tasks_.size()) return;
+                index = next_++;
+            }
+            const Task& task = tasks_[index];
+            StreamFile file(*this, index);
+            PartOutput out(file, buffer.get());
+            std::optional<Failure> failure;
+            std::exception_ptr error;
+            try {
+                failure = RunBody(out, [&](PartOutput& o) { WriteBody(o, task.writer, task.part, task.boundCount); });
+            } catch (const Stopped&) {
+                return;
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            streams_[index].done = true;
+            streams_[index].failure = std::move(failure);
+            streams_[index].error = error;
+            changed_.notify_all();
+        }
+    }
+
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            changed_.notify_all();
+        }
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+    const std::vector<Task> tasks_;
+    std::vector<Stream> streams_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t next_ = 0;   // the next task a worker takes
+    size_t head_ = 0;   // the task whose part file is being filled
+    size_t held_ = 0;   // bytes held in the streams
+    std::vector<std::vector<char>> spare_;  // chunks written out, to be used again
+    bool stop_ = false;
+};
+
+namespace {
+
+Writer WriterOf(int32_t part) {
+    return part == 1 ? Writer::kFirst : part == PartCount ? Writer::kLast : Writer::kMiddle;
+}
+
+// The part being written by its own writer: through the pipeline when the
+// job has one for it, else straight into the file.
+void WritePart(Writer writer, OutputFile& file) {
+    SplitJob& job = CurrentJob();
+    if (job.gPipeline && job.gPipeline->Drain(PrintSegments, writer, StrokeBoundCount, file)) return;
+    PartOutput out(file);
+    std::optional<Failure> failure =
+        RunBody(out, [&](PartOutput& o) { WriteBody(o, writer, PrintSegments, StrokeBoundCount); });
+    if (failure) ReportWriterFailure(ProcedureOf(writer), failure->number, failure->description);
+}
+
+}  // namespace
 
 bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
+    PartPlan& gPlan = CurrentJob().gPlan;
     if (!gPlan.built) BuildPlan();
     if (!gPlan.aligned || !gPlan.narrow[t]) return false;
     lowY = gPlan.lowY[t];
@@ -415,41 +718,52 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
     return true;
 }
 
-void PrintFirstPart(OutputFile& file) {
-    RunWriter("PrintFirstPart", file, [](PartOutput& out) {
-        Band band;
-        band.hiBorder = CheckedAdd(MarkLineLow, SegmentLength);
-        band.hi = band.hiBorder;
-        WalkPart(out, band, false);
-    });
-}
+int32_t PartWorkers = 0;
 
 namespace {
-// The lower border of the part being written.
-int32_t PartLowBorder() {
-    return CheckedAdd(MarkLineLow, CheckedMul(CheckedAdd(PrintSegments, -1), SegmentLength));
-}
+constexpr int32_t kThreadedPoints = 1 << 16;
 }  // namespace
 
-void PrintSecondPart(OutputFile& file) {
-    RunWriter("PrintSecondPart", file, [](PartOutput& out) {
-        Band band;
-        band.loBorder = PartLowBorder();
-        band.lo = band.loBorder;
-        WalkPart(out, band, false);
-    });
+void StartPartWriters() {
+    SplitJob& job = CurrentJob();
+    if (job.gPipeline) return;
+    // Threads pay for themselves on jobs of many points.
+    int workers = 0;
+    if (PartWorkers > 0) workers = PartWorkers;
+    else if (PartWorkers == 0 && LastPointIndex >= kThreadedPoints)
+        workers = static_cast<int>(std::min(std::thread::hardware_concurrency(), 4u));
+    if (workers < 1 || (PartWorkers == 0 && workers < 2)) return;
+    try {
+        // Everything the writers read is worked out now, before any of them
+        // runs: the plan, and for a job with middle parts their bridging
+        // strokes.
+        PartPlan& gPlan = job.gPlan;
+        if (!gPlan.built) BuildPlan();
+        std::vector<PartPipeline::Task> tasks;
+        int32_t middleBounds = StrokeBoundCount;
+        if (PartCount >= 3) {
+            WorkOutBridging();
+            middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
+            if (gPlan.aligned) GroupsNear(1);
+        }
+        for (int64_t part = PrintSegments; part <= PartCount; ++part) {
+            Writer writer = WriterOf(static_cast<int32_t>(part));
+            tasks.push_back(
+                {writer, static_cast<int32_t>(part), writer == Writer::kMiddle ? middleBounds : StrokeBoundCount});
+        }
+        workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), tasks.size()));
+        job.gPipeline = std::make_shared<PartPipeline>(std::move(tasks), workers);
+    } catch (const std::system_error&) {
+        // No threads to be had: every part is written by its own writer.
+    } catch (const std::bad_alloc&) {
+        // Nor the memory: the writers work it out, and report it if it fails.
+    }
 }
 
-void Command1_Click(OutputFile& file) {
-    RunWriter("Command1_Click", file, [](PartOutput& out) {
-        Band band;
-        band.loBorder = PartLowBorder();
-        band.hiBorder = CheckedAdd(MarkLineLow, CheckedMul(PrintSegments, SegmentLength));
-        band.lo = band.loBorder;
-        band.hi = band.hiBorder;
-        band.lineEnds = true;
-        WalkPart(out, band, true);
-    });
-}
+void PrintFirstPart(OutputFile& file) { WritePart(Writer::kFirst, file); }
+
+void PrintSecondPart(OutputFile& file) { WritePart(Writer::kLast, file); }
+
+void Command1_Click(OutputFile& file) { WritePart(Writer::kMiddle, file); }
 
 }  // namespace vantrel

@@ -20,8 +20,31 @@ std::vector<char> PltPen;
 // --- PointColumn -----------------------------------------------------------
 
 const PointColumn::Wide& PointColumn::WideAt(int32_t i) const {
+    // Values are mostly read in index order, a column or two at a time: the
+    // next wide value after the last one found is tried before a search.
+    // Each thread keeps its own places.
+    struct Place {
+        const PointColumn* column = nullptr;
+        size_t at = 0;
+    };
+    thread_local Place places[2];
+    thread_local int older = 0;
+    Place* place = places[0].column == this ? &places[0] : places[1].column == this ? &places[1] : nullptr;
+    if (place) {
+        for (size_t at = place->at; at < wide.size() && at <= place->at + 1; ++at) {
+            if (wide[at].index == i) {
+                place->at = at;
+                return wide[at];
+            }
+        }
+    } else {
+        place = &places[older];
+        older ^= 1;
+        place->column = this;
+    }
     auto it = std::lower_bound(wide.begin(), wide.end(), i,
                                [](const Wide& w, int32_t index) { return w.index < index; });
+    place->at = static_cast<size_t>(it - wide.begin());
     return *it;
 }
 
@@ -32,14 +55,14 @@ double PointColumn::WideNumber(int32_t i) const {
 }
 
 std::string PointColumn::Text(int32_t i) const {
-    return IsWide(i) ? WideAt(i).text : std::to_string(values[i]);
+    return IsWide(i) ? std::string(WideText(WideAt(i))) : std::to_string(values[i]);
 }
 
 bool PointColumn::SameText(int32_t a, const PointColumn& other, int32_t b) const {
     bool wideA = IsWide(a), wideB = other.IsWide(b);
     if (!wideA && !wideB) return values[a] == other.values[b];
     // A value kept aside never equals one that 32 bits hold.
-    return wideA && wideB && WideAt(a).text == other.WideAt(b).text;
+    return wideA && wideB && WideText(WideAt(a)) == other.WideText(other.WideAt(b));
 }
 
 void PointColumn::Push(int32_t v) {
@@ -53,9 +76,12 @@ void PointColumn::Push(int32_t v) {
 void PointColumn::PushWide(bool negative, std::string digits) {
     Wide w;
     w.index = size();
-    w.text = negative ? "-" + digits : std::move(digits);
+    if (negative) digits.insert(digits.begin(), '-');
+    w.at = texts.size();
+    w.length = static_cast<uint32_t>(digits.size());
+    texts += digits;
     errno = 0;
-    w.number = std::strtod(w.text.c_str(), nullptr);
+    w.number = std::strtod(digits.c_str(), nullptr);
     w.readable = errno != ERANGE;
     values.push_back(kWide);
     wide.push_back(std::move(w));
@@ -65,6 +91,7 @@ void PointColumn::Truncate(int32_t n) {
     if (n >= size()) return;
     values.resize(n);
     while (!wide.empty() && wide.back().index >= n) wide.pop_back();
+    texts.resize(wide.empty() ? 0 : wide.back().at + wide.back().length);
 }
 
 // --- The reader ------------------------------------------------------------
@@ -222,9 +249,16 @@ void ReadPltPoints(const std::string& path) {
     }
     PltPointReader reader;
     auto file = Sys().OpenRead(path);
-    // One block for the life of the program: a job is read in a few large
-    // reads, and nothing is allocated per job.
-    static std::vector<char> block(1 << 20);
+    // Room for the points a job of this size usually holds (more than 8
+    // bytes a point is the rule), so the columns seldom move as they grow.
+    if (uint64_t size = file->SizeHint(); size > 0 && size < (uint64_t{1} << 36)) {
+        const size_t points = static_cast<size_t>(size / 8) + 2;
+        PltX.values.reserve(points);
+        PltY.values.reserve(points);
+        PltPen.reserve(points);
+    }
+    // A job is read in a few large reads through one block of its own.
+    std::vector<char> block(1 << 20);
     for (size_t n; (n = file->Read(block.data(), block.size())) > 0;) reader.Feed(block.data(), n);
     reader.Finish();
 }

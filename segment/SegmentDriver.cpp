@@ -41,11 +41,26 @@ int32_t Fit(int64_t v) {
     return static_cast<int32_t>(v);
 }
 
-// The stroke index is the same for every part of a job: built for the
-// first part that is written, then reused.
-bool gIndexed = false;
-int32_t gPlotBoundCount = 0;
+SplitJob* gJob = nullptr;
+
+// Makes a division's job the current one for as long as the division runs.
+class JobScope {
+public:
+    explicit JobScope(SplitJob& job) : outer_(gJob) { gJob = &job; }
+    ~JobScope() { gJob = outer_; }
+    JobScope(const JobScope&) = delete;
+    JobScope& operator=(const JobScope&) = delete;
+
+private:
+    SplitJob* outer_;
+};
 }  // namespace
+
+SplitJob& CurrentJob() { return *gJob; }
+
+void StopPartWriters() {
+    if (gJob) gJob->gPipeline.reset();
+}
 
 int32_t RoundToLong(double value) {
     double r = std::nearbyint(value);  // the default rounding: halves to even
@@ -77,7 +92,13 @@ void CheckSegmentParams() {
         if (*c == '.') shown += Sys().DecimalSeparator();
         else shown += *c;
     }
-    SegmentLength = RoundToLong(std::strtod(shown.c_str(), nullptr));
+    const int32_t length = RoundToLong(std::strtod(shown.c_str(), nullptr));
+    if (length != SegmentLength) {
+        // Parts written ahead used the length of the first part; from here
+        // on they are written one by one again.
+        StopPartWriters();
+        SegmentLength = length;
+    }
 
     const char* message = nullptr;
     if (SegmentLength == 0) message = "分段长度为0，将不进行分段处理";
@@ -110,7 +131,7 @@ void IndexStrokes() {
 void CopyPointArray(const PointColumn& source, const PointColumn*& target) {
     // The work copy shares the plot's points: nothing ever writes into them,
     // and the bridging strokes go after them into a list of their own.
-    target = &source;
+    if (target != &source) target = &source;
 }
 
 void PrintPart(const std::string& folder) {
@@ -120,19 +141,25 @@ void PrintPart(const std::string& folder) {
         PartPoints.groups.clear();
         return;
     }
-    if (!gIndexed) {
+    SplitJob& job = CurrentJob();
+    if (!job.gIndexed) {
         IndexStrokes();
-        gIndexed = true;
-        gPlotBoundCount = StrokeBoundCount;
+        job.gIndexed = true;
+        job.gPlotBoundCount = StrokeBoundCount;
     } else {
-        StrokeBoundCount = gPlotBoundCount;
+        StrokeBoundCount = job.gPlotBoundCount;
         if (StrokeBoundCount % 2 != 0) ShowText(kOddBounds, MessageIcon::None);
     }
     CopyPointArray(PltX, PartPoints.x);
     CopyPointArray(PltY, PartPoints.y);
-    PartPoints.lastPlotIndex = LastPointIndex;
+    // (Written only when they change: parts written ahead read them.)
+    if (PartPoints.lastPlotIndex != LastPointIndex) PartPoints.lastPlotIndex = LastPointIndex;
+    // The copy holds the plot's points only; once the job's bridging
+    // strokes are worked out they stay, as every middle part gets them again.
+    if (!job.gBridged && !PartPoints.groups.empty()) PartPoints.groups.clear();
 
     CheckedPartCount = static_cast<int32_t>(ValidPartCount);
+    StartPartWriters();
     auto file = Sys().CreateOutput(folder + "\\f" + std::to_string(PrintSegments) + ".plt");
     if (PrintSegments == 1) {
         PrintFirstPart(*file);
@@ -147,11 +174,10 @@ void PrintPart(const std::string& folder) {
 
 void DivideSegmentsIn(const std::string& folder, const MarkFrameSource& frame) {
     LastDivision = Division::PartFailed;  // until every part has had its turn
-    gIndexed = false;
     gRefused = false;
     gPartFailed = false;
-    ForgetPartPlan();
-    ForgetBridging();
+    SplitJob job;
+    JobScope scope(job);
     ReadPltPoints(folder + "\\MS.plt");
     MarkLineHigh = RoundToLong(frame.topY() * 40);
     MarkLineLow = RoundToLong(frame.bottomY() * 40);

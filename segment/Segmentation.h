@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -28,13 +30,17 @@ public:
     static constexpr int32_t kWide = INT32_MIN;
     struct Wide {
         int32_t index;
-        std::string text;  // "-123..." without leading zeros
+        uint32_t length;   // of its text
+        uint64_t at;       // where its text starts in `texts`
         double number;     // nearest double; meaningless unless readable
         bool readable;     // false beyond the double range: reading it overflows
     };
 
     std::vector<int32_t> values;
     std::vector<Wide> wide;  // ascending index
+    // The texts of the wide values, one after the other: "-123..." without
+    // leading zeros.
+    std::string texts;
 
     int32_t size() const { return static_cast<int32_t>(values.size()); }
     bool IsWide(int32_t i) const { return values[i] == kWide; }
@@ -50,12 +56,17 @@ public:
     // Whether the decimal texts of two values are the same.
     bool SameText(int32_t a, const PointColumn& other, int32_t b) const;
     std::string Text(int32_t i) const;
+    std::string_view WideText(const Wide& w) const { return std::string_view(texts).substr(w.at, w.length); }
 
     void Push(int32_t v);
     // digits: decimal digits without leading zeros (non-empty, not "0").
     void PushWide(bool negative, std::string digits);
     void Truncate(int32_t n);
-    void Clear() { values.clear(); wide.clear(); }
+    void Clear() {
+        values.clear();
+        wide.clear();
+        texts.clear();
+    }
 
 private:
     double WideNumber(int32_t i) const;
@@ -148,13 +159,28 @@ void CheckSegmentParams();
 void IndexStrokes();
 void CopyPointArray(const PointColumn& source, const PointColumn*& target);
 
+// Starts writing the parts from PrintSegments on ahead on other threads:
+// PartWorkers of them when it is above 0, none when it is below 0, and when
+// it is 0 (as the program leaves it) up to one a core for a job of many
+// points. Works out first all that the writers read, the bridging strokes
+// included.
+void StartPartWriters();
+// Stops them, when a division runs: what they wrote is dropped.
+void StopPartWriters();
+extern int32_t PartWorkers;
+// AddPoints' work without its report: the bridging strokes of the job and
+// their failure, worked out once.
+void WorkOutBridging();
+
 void PrintFirstPart(OutputFile& file);
 void PrintSecondPart(OutputFile& file);
 void AddPoints();
 void Command1_Click(OutputFile& file);
 
-// The most points that the bridging strokes of one job may add; beyond it
-// AddPoints fails with "Out of memory" (run-time error 7).
+// The most points that the bridging strokes of one job may add before an
+// allocation for them is taken as failed: AddPoints then fails with "Out of
+// memory" (run-time error 7). No limit unless a test sets one; the index
+// range of 32 bits ends the bridging strokes first (error 6).
 extern int32_t MaxBridgePoints;
 
 // Rounds to the nearest integer, halves to even, into 32 bits; throws
@@ -171,9 +197,62 @@ int32_t Border(int64_t k);
 // highest Y.
 bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY);
 
-// Per-job work that every part shares; forgotten when a division starts.
-void ForgetPartPlan();
-void ForgetBridging();
+// --- The work of one division -------------------------------------------
+//
+// Which strokes a part walks. With an even stroke index every stroke is one
+// pen-down run and the bridging strokes come in pairs of their own. Each plot
+// stroke then gets the range of parts whose band its Y values can reach, and
+// is listed for each of them. An odd index pairs bounds of different strokes,
+// and then every part walks every pair, as the index lists them.
+// The lowest and highest Y of each block of kPoints plot points (block b:
+// points b x kPoints on).
+struct YBlocks {
+    static constexpr int32_t kPoints = 64;
+    std::vector<int32_t> low, high;
+};
+
+struct PartPlan {
+    bool built = false;
+    bool aligned = false;
+    int32_t plotStrokes = 0;
+    // Per plot stroke: every coordinate a 32-bit value, and then its lowest
+    // and highest Y; else the first and the last part it can reach.
+    std::vector<char> narrow;
+    std::vector<int32_t> lowY, highY;
+    // The strokes of each part, ascending: those of part p are
+    // partStrokes[partFirst[p - 1]] up to partStrokes[partFirst[p] - 1].
+    std::vector<int64_t> partFirst;
+    std::vector<int32_t> partStrokes;
+    bool listed = false;  // false: no lists, every part looks at every stroke
+    YBlocks yBlocks;
+    // Bridging groups sorted by (band, group number), built on first need.
+    bool groupsSorted = false;
+    std::vector<int32_t> groupsByBand;
+};
+
+// What every part of one division shares, worked out once for the first
+// part that needs it. A division creates its own and drops it when it ends,
+// so nothing of one job reaches the next.
+struct SplitJob {
+    // The stroke index is the same for every part of a job.
+    bool gIndexed = false;
+    int32_t gPlotBoundCount = 0;
+    PartPlan gPlan;
+    // Every middle part gets the same bridging strokes, and the same failure.
+    bool gBridged = false;
+    bool gBridgeFailed = false;
+    int32_t gBridgeFailureNumber = 0;
+    std::string gBridgeFailureDescription;
+    // The part writers' output buffer, one for all the parts of the job.
+    std::unique_ptr<char[]> gPartBuffer;
+    // The parts written ahead on other threads; last, so that it stops
+    // before anything it reads goes.
+    std::shared_ptr<class PartPipeline> gPipeline;
+};
+
+// The division in progress. Only the part writers and AddPoints use it,
+// and only DivideSegmentsIn calls them.
+SplitJob& CurrentJob();
 
 // The failure message of a writer: "Error 6 (Overflow) in procedure ...".
 void ReportWriterFailure(const char* procedure, int32_t number, const std::string& description);

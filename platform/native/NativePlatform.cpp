@@ -132,6 +132,10 @@ public:
         if (n < size && std::ferror(file_)) throw FileErrorFor(err::kPathFileAccess, path_);
         return n;
     }
+    uint64_t SizeHint() override {
+        struct stat st;
+        return ::fstat(::fileno(file_), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    }
 
 private:
     std::FILE* file_;

@@ -65,6 +65,10 @@ public:
         if (!ReadFile(h_.get(), buffer, want, &got, nullptr)) throw FileErrorFor(err::kPathFileAccess, path_);
         return got;
     }
+    uint64_t SizeHint() override {
+        LARGE_INTEGER size;
+        return GetFileSizeEx(h_.get(), &size) && size.QuadPart > 0 ? static_cast<uint64_t>(size.QuadPart) : 0;
+    }
 
 private:
     FileHandle h_;

@@ -130,5 +130,21 @@ TEST_F(Bridging, TooManyBridgingPointsFailAsOutOfMemory) {
     EXPECT_EQ(reference.messages, product.messages);
 }
 
+TEST_F(Bridging, NoFixedLimitOnBridgingPoints) {
+    // One segment from band 1 up into band 4,500,002 over bands of 100:
+    // 4,500,000 bridging strokes, 18,000,000 points, all kept.
+    literal::Job job;
+    job.plot = "PU0,50;PD0,450000150;PU;";
+    job.partCount = 3;
+    job.topMm = 300 / 40.0;
+    literal::Outcome product = RunProduct(job, platform);
+    EXPECT_TRUE(product.messages.empty());
+    ASSERT_EQ(4500000u, PartPoints.groups.size());
+    EXPECT_EQ(Straight(4500001), (Bridge{PartPoints.groups.back().band, PartPoints.groups.back().xLow,
+                                         PartPoints.groups.back().yLow, PartPoints.groups.back().xHigh,
+                                         PartPoints.groups.back().yHigh}));
+    EXPECT_EQ("PU0,100;PD0,100;PD0,200;PU0,200;PD0,200;PD0,200;\r\n\r\nPU0,200;\r\n\r\n", product.files["f2.plt"]);
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -211,6 +211,79 @@ TEST_F(Division, FailedWriteKeepsWhatWasWrittenAndGoesOn) {
     EXPECT_EQ("PU0,100;PD0,100;PD0,300;", out.files["f2.plt"]);
 }
 
+// Parts written ahead on worker threads reach their files and messages in
+// the order the division's own thread would give them, whatever fails.
+TEST_F(Division, PartsWrittenAheadKeepTheOrderOfFilesAndMessages) {
+    struct Restore {
+        ~Restore() { PartWorkers = 0; }
+    } restore;
+    const std::string wide = std::string(400, '9');
+    struct Case {
+        int line;
+        std::string plot;
+        int32_t parts;
+        std::string failingFile, uncreatableFile;
+        long failAfterBytes;
+    };
+    const Case cases[] = {
+        {__LINE__, "PU0,0;PD0,300;PU;", 2, "f1.plt", "", 9},
+        {__LINE__, "PU0,0;PD0,300;PU;", 4, "f2.plt", "", 12},
+        {__LINE__, "PU0,0;PD0,300;PU;", 3, "", "f2.plt", -1},
+        {__LINE__, "PU0,0;PD10,10,20," + wide + ";PU;", 4, "", "", -1},
+        {__LINE__, "PU0,0;PD10,10,20," + wide + ";PU;", 4, "f3.plt", "", 0},
+        {__LINE__, "PD10,10,20,20;PU30,30;PD40,40;PU;", 5, "", "f4.plt", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        literal::Job job = Job(c.plot, c.parts, 100.0 * c.parts);
+        auto run = [&](int32_t workers) {
+            PartWorkers = workers;
+            platform.failingFile = c.failingFile.empty() ? "" : testing_segment::PathOf(c.failingFile);
+            platform.failAfterBytes = c.failAfterBytes;
+            platform.uncreatableFile = c.uncreatableFile.empty() ? "" : testing_segment::PathOf(c.uncreatableFile);
+            return RunProduct(job, platform);
+        };
+        literal::Outcome direct = run(-1);
+        for (int32_t workers : {1, 2, 8}) {
+            literal::Outcome ahead = run(workers);
+            EXPECT_EQ(direct.files, ahead.files) << workers;
+            EXPECT_EQ(direct.messages, ahead.messages) << workers;
+            EXPECT_EQ(direct.passedError, ahead.passedError) << workers;
+        }
+    }
+}
+
+// A job whose parts are written ahead faster than their files are filled:
+// the bytes held for later parts reach their limit and wait.
+TEST_F(Division, LargePartsWrittenAheadGiveTheSameFiles) {
+    struct Restore {
+        ~Restore() { PartWorkers = 0; }
+    } restore;
+    std::string plot = "IN;";
+    // Short strokes over a frame of 4 bands of 1000: about 40 MB of parts,
+    // more than 24 MB of them after the first.
+    for (int32_t stroke = 0; stroke < 44000; ++stroke) {
+        int32_t y = stroke * 97 % 4000;
+        plot += "PU" + std::to_string(stroke) + "," + std::to_string(y) + ";PD";
+        for (int32_t i = 0; i < 60; ++i) {
+            if (i) plot += ",";
+            plot += std::to_string(stroke + i) + "," + std::to_string(y + (i % 2 ? 40 : 0));
+        }
+        plot += ";";
+    }
+    plot += "PU;";
+    literal::Job job = Job(plot, 4, 4000);
+    PartWorkers = -1;
+    literal::Outcome direct = RunProduct(job, platform);
+    PartWorkers = 4;
+    literal::Outcome ahead = RunProduct(job, platform);
+    ASSERT_EQ(4u, direct.files.size());
+    EXPECT_GT(direct.files["f2.plt"].size() + direct.files["f3.plt"].size() + direct.files["f4.plt"].size(),
+              size_t{24} << 20);
+    EXPECT_TRUE(direct.files == ahead.files);
+    EXPECT_EQ(direct.messages, ahead.messages);
+}
+
 TEST_F(Division, PartFilesOfALongerEarlierJobStay) {
     literal::Outcome first = Run("PU0,0;PD0,500;PU;", 5, 500);
     ASSERT_EQ(5u, first.files.size());

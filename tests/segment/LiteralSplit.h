@@ -19,7 +19,7 @@ struct Job {
     int32_t partCount = 2;
     std::string decimalSeparator = ".";
     std::map<std::string, std::string> files;  // part files already there ("f1.plt" ...)
-    int32_t maxBridgePoints = 1 << 24;
+    int32_t maxBridgePoints = INT32_MAX;  // bridging points before an allocation fails
 };
 
 struct Outcome {

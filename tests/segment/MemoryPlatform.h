@@ -63,6 +63,7 @@ private:
             at_ += n;
             return n;
         }
+        uint64_t SizeHint() override { return bytes_.size(); }
 
     private:
         std::string bytes_;

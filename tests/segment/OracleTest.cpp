@@ -4,6 +4,7 @@
 // runs, unknown commands).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/segment/SplitHarness.h"
@@ -109,6 +110,78 @@ TEST(AgainstReference, RandomJobsGiveTheSameFilesAndMessages) {
         ++compared;
     }
     EXPECT_EQ(4000, compared);
+}
+
+// The same with every part written ahead on worker threads, as a job of
+// many points is: the files and the messages must not change, nor their
+// order.
+TEST(AgainstReference, RandomJobsWrittenAheadOnThreads) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    struct Restore {
+        ~Restore() { PartWorkers = 0; }
+    } restore;
+    JobMaker maker(20261215);
+    for (int i = 0; i < 2000; ++i) {
+        PartWorkers = 1 + i % 4;
+        literal::Job job = maker.Make();
+        literal::Outcome expected = literal::Split(job);
+        literal::Outcome actual = RunProduct(job, platform);
+        ASSERT_EQ(expected.files, actual.files) << PartWorkers << " workers, " << Describe(job);
+        ASSERT_EQ(expected.messages, actual.messages) << PartWorkers << " workers, " << Describe(job);
+        ASSERT_EQ(expected.passedError, actual.passedError) << PartWorkers << " workers, " << Describe(job);
+    }
+}
+
+// Strokes of hundreds of points sweeping through the bands, so that most of
+// each stroke lies far from most parts' bands; some carry a value kept
+// aside or one that cannot be read, which must stop each walk where the
+// literal walk stops.
+TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    std::mt19937 rng(5);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    struct Case {
+        int line;
+        int32_t parts;
+        int step;            // the most a Y moves between points, up or down in turn
+        const char* oddY;    // put in place of one Y, if any
+    };
+    const Case cases[] = {
+        {__LINE__, 3, 40, nullptr},
+        {__LINE__, 7, 15, nullptr},
+        {__LINE__, 12, 100, nullptr},
+        {__LINE__, 7, 15, "99999999999"},
+        {__LINE__, 7, 15, "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+                          "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+                          "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+                          "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        literal::Job job;
+        job.partCount = c.parts;
+        job.topMm = 1200 / 40.0;
+        job.maxBridgePoints = 4000;  // a far Y bridges bands by the million
+        std::string plot = "IN;";
+        for (int stroke = 0; stroke < 2; ++stroke) {
+            int y = pick(-100, 1300), direction = 1;
+            plot += "PU0," + std::to_string(y) + ";PD";
+            const int points = pick(200, 300), odd = c.oddY ? pick(100, points - 1) : -1;
+            for (int i = 0; i < points; ++i) {
+                if (y > 1250 || y < -50) direction = -direction;
+                y += direction * pick(0, c.step);
+                plot += (i ? "," : "") + std::to_string(i) + "," + (i == odd ? c.oddY : std::to_string(y));
+            }
+            plot += ";";
+        }
+        job.plot = plot + "PU;";
+        literal::Outcome expected = literal::Split(job);
+        literal::Outcome actual = RunProduct(job, platform);
+        EXPECT_EQ(expected.files, actual.files);
+        EXPECT_EQ(expected.messages, actual.messages);
+    }
 }
 
 // Frames whose borders reach the end of the 32-bit range: border arithmetic

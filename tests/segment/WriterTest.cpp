@@ -129,6 +129,29 @@ TEST_F(PartFiles, CoordinatesBeyond32BitsAreWrittenWhole) {
     // Beyond 2^53 a coordinate is the double it reads as.
     out = Run("PU99999999999999999999,5;PD0,5;PU;", 2, 100);
     EXPECT_EQ("PU100000000000000000000,5;PD100000000000000000000,5;PD0,5;", out.files["f1.plt"]);
+    // Written digit by digit as the double's exact value, on either side of
+    // 2^64 and of 2^127, negative ones too.
+    struct Case {
+        int line;
+        const char* x;
+        const char* written;
+    };
+    const Case cases[] = {
+        {__LINE__, "9007199254740993", "9007199254740992"},
+        {__LINE__, "-18446744073709551617", "-18446744073709551616"},
+        {__LINE__, "18446744073709551615", "18446744073709551616"},
+        {__LINE__, "-85070591730234615865843651857942052865", "-85070591730234615865843651857942052864"},
+        {__LINE__, "170141183460469231731687303715884105727", "170141183460469231731687303715884105728"},
+        {__LINE__, "170141183460469231731687303715884105729", "170141183460469231731687303715884105728"},
+        {__LINE__, "-340282366920938463463374607431768211456", "-340282366920938463463374607431768211456"},
+        {__LINE__, "1000000000000000000000000000000000000000000000000000000000000000000000000000",
+         "999999999999999926539781176481198923508803215199467887262646419780362305536"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        out = Run(std::string("PU") + c.x + ",5;PD0,5;PU;", 2, 100);
+        EXPECT_EQ(std::string("PU") + c.written + ",5;PD" + c.written + ",5;PD0,5;", out.files["f1.plt"]);
+    }
 }
 
 TEST_F(PartFiles, CrossingBeyond32BitsFailsTheWriter) {
