@@ -11,7 +11,8 @@
 #     either whole (job file, keys and sender) or not started at all, with
 #     the failure message; never a job file without its keys.
 #
-# Builds what is missing (see cut-output.sh). Wine prefix "f", display :17.
+# Builds what it runs (see cut-output.sh); the 64-bit programs. Wine prefix
+# "f-x64", a display of its own.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 VANTREL_OUTPUT_FUNCTIONS_ONLY=1 . "$here/cut-output.sh"
@@ -19,8 +20,6 @@ VANTREL_OUTPUT_FUNCTIONS_ONLY=1 . "$here/cut-output.sh"
 build=X4
 cut_failed='切割输出失败，未发送任何数据，请检查临时文件夹和磁盘空间后重新输出！'
 cmd_cut_tutorial=2003  # the Cut item of the help menu (app/MenuCommands.h)
-out_build $build || { echo "failed-output: could not build what the runs need" >&2; exit 2; }
-out_setup f 17 || { echo "failed-output: Wine set-up failed" >&2; exit 2; }
 temp_reg_changed=""
 restore_temp() {
     [ -n "$temp_reg_changed" ] || return 0
@@ -30,7 +29,10 @@ restore_temp() {
     wine reg add 'HKCU\Environment' /v TMP /t REG_EXPAND_SZ /d "$saved_tmp" /f >/dev/null 2>&1
     temp_reg_changed=""
 }
-trap 'kill "${out_pid:-}" 2>/dev/null; restore_temp; wine_env_stop; rm -rf "$out_work"' EXIT
+wine_arch_setup || exit $?
+trap 'restore_temp; out_cleanup' EXIT
+out_build $build || { echo "failed-output: could not build what the runs need" >&2; exit 2; }
+out_setup "f-$wine_arch" || { echo "failed-output: Wine set-up failed" >&2; exit 2; }
 
 sample="$out_repo/samples/sample-document.json"
 python3 - "$sample" "$out_work" <<'PY'
@@ -154,5 +156,4 @@ restore_temp
 wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
 pass "Vantrel-$build: screenshot $out_shots/failed-output-$build-odd-temp.png"
 
-[ "$out_failures" -eq 0 ] && echo "failed-output.sh: all checks passed" || echo "failed-output.sh: $out_failures checks failed"
-[ "$out_failures" -eq 0 ]
+wine_checks_done failed-output.sh
