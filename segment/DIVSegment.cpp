@@ -9,8 +9,6 @@
 
 namespace vantrel {
 
-int32_t PartCount = 0;
-
 void DivideSegments() {
     MarkFrameSource frame;
     // Each edge through its own chain, every object released at the end of

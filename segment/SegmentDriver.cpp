@@ -24,6 +24,7 @@ std::vector<int32_t> StrokeBounds{0};
 int32_t StrokeBoundCount = 0;
 WorkPoints PartPoints;
 
+int32_t PartCount = 0;
 Division LastDivision = Division::Whole;
 
 namespace {
