@@ -720,19 +720,15 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
 
 int32_t PartWorkers = 0;
 
-namespace {
-constexpr int32_t kThreadedPoints = 1 << 16;
-}  // namespace
-
 void StartPartWriters() {
     SplitJob& job = CurrentJob();
     if (job.gPipeline) return;
-    // Threads pay for themselves on jobs of many points.
-    int workers = 0;
-    if (PartWorkers > 0) workers = PartWorkers;
-    else if (PartWorkers == 0 && LastPointIndex >= kThreadedPoints)
-        workers = static_cast<int>(std::min(std::thread::hardware_concurrency(), 4u));
-    if (workers < 1 || (PartWorkers == 0 && workers < 2)) return;
+    // Unasked, no threads: a part written ahead is held in fresh memory
+    // until its turn, and touching that memory costs more than the writing
+    // the threads take over (measured at 8 and 128 parts on jobs of two
+    // million points).
+    const int workers = PartWorkers;
+    if (workers < 1) return;
     try {
         // Everything the writers read is worked out now, before any of them
         // runs: the plan, and for a job with middle parts their bridging
@@ -751,8 +747,8 @@ void StartPartWriters() {
             tasks.push_back(
                 {writer, static_cast<int32_t>(part), writer == Writer::kMiddle ? middleBounds : StrokeBoundCount});
         }
-        workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), tasks.size()));
-        job.gPipeline = std::make_shared<PartPipeline>(std::move(tasks), workers);
+        const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), tasks.size()));
+        job.gPipeline = std::make_shared<PartPipeline>(std::move(tasks), threads);
     } catch (const std::system_error&) {
         // No threads to be had: every part is written by its own writer.
     } catch (const std::bad_alloc&) {
