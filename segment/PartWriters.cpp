@@ -409,7 +409,7 @@ StrokeList PlotStrokesOf(int32_t part) {
 // its own band and of the two next to it, in the order they were appended.
 std::vector<int32_t> GroupsNear(int32_t part) {
     PartPlan& gPlan = CurrentJob().gPlan;
-    const std::vector<BridgeGroup>& groups = PartPoints.groups;
+    const BridgeGroups& groups = PartPoints.groups;
     if (!gPlan.groupsSorted) {
         gPlan.groupsByBand.resize(groups.size());
         for (size_t g = 0; g < groups.size(); ++g) gPlan.groupsByBand[g] = static_cast<int32_t>(g);
