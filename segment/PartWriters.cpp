@@ -720,15 +720,24 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
 
 int32_t PartWorkers = 0;
 
+namespace {
+constexpr int32_t kThreadedPoints = 1 << 16;
+constexpr int32_t kThreadedParts = 32;
+}  // namespace
+
 void StartPartWriters() {
     SplitJob& job = CurrentJob();
     if (job.gPipeline) return;
-    // Unasked, no threads: a part written ahead is held in fresh memory
-    // until its turn, and touching that memory costs more than the writing
-    // the threads take over (measured at 8 and 128 parts on jobs of two
-    // million points).
-    const int workers = PartWorkers;
-    if (workers < 1) return;
+    // Unasked, threads only for a job of many points in many parts: a part
+    // written ahead is held in fresh memory until its turn, and with few
+    // parts touching that memory costs more than the writing the threads
+    // take over (measured on jobs of two million points: a loss up to 16
+    // parts, even at 32, a gain at 128).
+    int workers = 0;
+    if (PartWorkers > 0) workers = PartWorkers;
+    else if (PartWorkers == 0 && LastPointIndex >= kThreadedPoints && PartCount >= kThreadedParts)
+        workers = static_cast<int>(std::min(std::thread::hardware_concurrency(), 4u));
+    if (workers < 1 || (PartWorkers == 0 && workers < 2)) return;
     try {
         // Everything the writers read is worked out now, before any of them
         // runs: the plan, and for a job with middle parts their bridging

@@ -187,9 +187,10 @@ void IndexStrokes();
 void CopyPointArray(const PointColumn& source, const PointColumn*& target);
 
 // Starts writing the parts from PrintSegments on ahead on other threads:
-// PartWorkers of them when it is above 0, none otherwise (the program
-// leaves it at 0). Works out first all that the writers read, the bridging
-// strokes included.
+// PartWorkers of them when it is above 0, none when it is below 0, and when
+// it is 0 (as the program leaves it) up to one a core for a job of many
+// points in many parts. Works out first all that the writers read, the
+// bridging strokes included.
 void StartPartWriters();
 // Stops them, when a division runs: what they wrote is dropped.
 void StopPartWriters();
