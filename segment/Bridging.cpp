@@ -69,11 +69,11 @@ private:
         if (appended + 4 > MaxBridgePoints) throw ProgramError(err::kOutOfMemory, "Out of memory");
         if (LastPointIndex + appended + 4 > INT32_MAX) throw ProgramError(err::kOverflow, "Overflow");
         BridgeGroup g;
-        g.band = band;
         g.yLow = Border(band - 1);
         g.xLow = CrossingX(p, g.yLow);
         g.yHigh = Border(band);
         g.xHigh = CrossingX(p, g.yHigh);
+        g.band = static_cast<int32_t>(band);
         const int32_t first = LastPointIndex + static_cast<int32_t>(appended) + 1;
         PartPoints.groups.push_back(g);
         StrokeBounds.push_back(first + 1);

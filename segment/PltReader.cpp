@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/Errors.h"
 #include "segment/Segmentation.h"
@@ -257,9 +258,11 @@ void ReadPltPoints(const std::string& path) {
         PltY.values.reserve(points);
         PltPen.reserve(points);
     }
-    // A job is read in a few large reads through one block of its own.
-    std::vector<char> block(1 << 20);
-    for (size_t n; (n = file->Read(block.data(), block.size())) > 0;) reader.Feed(block.data(), n);
+    // A job is read in a few large reads through one block of its own (left
+    // unset: every read fills what it hands over).
+    constexpr size_t kBlock = size_t{1} << 20;
+    std::unique_ptr<char[]> block(new char[kBlock]);
+    for (size_t n; (n = file->Read(block.get(), kBlock)) > 0;) reader.Feed(block.get(), n);
     reader.Finish();
 }
 

@@ -80,8 +80,35 @@ constexpr char kPenDown = 'D';
 // A bridging stroke for one band, appended after the plot's points: its
 // points 1 and 2 lie at (xLow, yLow), 3 and 4 at (xHigh, yHigh).
 struct BridgeGroup {
-    int64_t band;
+    int32_t band;  // both its borders are 32-bit values, so it is one too
     int32_t xLow, yLow, xHigh, yHigh;
+};
+
+// The bridging groups of a job, in blocks that never move: a job of many
+// bridges grows by one block at a time instead of holding an old and a new
+// copy of them all while a single array moves.
+class BridgeGroups {
+public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const BridgeGroup& operator[](size_t g) const { return blocks_[g >> kShift][g & kMask]; }
+    const BridgeGroup& back() const { return (*this)[size_ - 1]; }
+    void push_back(const BridgeGroup& g) {
+        if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
+            blocks_.push_back(std::unique_ptr<BridgeGroup[]>(new BridgeGroup[size_t{1} << kShift]));
+        blocks_[size_ >> kShift][size_ & kMask] = g;
+        ++size_;
+    }
+    void clear() {
+        blocks_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr unsigned kShift = 14;
+    static constexpr size_t kMask = (size_t{1} << kShift) - 1;
+    std::vector<std::unique_ptr<BridgeGroup[]>> blocks_;
+    size_t size_ = 0;
 };
 
 // The work copy of a part's points: the plot's points (shared, never
@@ -90,7 +117,7 @@ struct WorkPoints {
     const PointColumn* x = nullptr;
     const PointColumn* y = nullptr;
     int32_t lastPlotIndex = 0;
-    std::vector<BridgeGroup> groups;
+    BridgeGroups groups;
 
     int32_t GroupOf(int32_t i) const { return (i - lastPlotIndex - 1) / 4; }
     bool OnLowBorder(int32_t i) const { return (i - lastPlotIndex - 1) % 4 < 2; }
@@ -162,8 +189,8 @@ void CopyPointArray(const PointColumn& source, const PointColumn*& target);
 // Starts writing the parts from PrintSegments on ahead on other threads:
 // PartWorkers of them when it is above 0, none when it is below 0, and when
 // it is 0 (as the program leaves it) up to one a core for a job of many
-// points. Works out first all that the writers read, the bridging strokes
-// included.
+// points in many parts. Works out first all that the writers read, the
+// bridging strokes included.
 void StartPartWriters();
 // Stops them, when a division runs: what they wrote is dropped.
 void StopPartWriters();

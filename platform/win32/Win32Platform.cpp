@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -45,7 +46,7 @@ FileHandle OpenForWriting(const std::string& path, DWORD disposition) {
     return h;
 }
 
-void WriteAll(HANDLE h, const std::string& bytes, const std::string& path) {
+void WriteAll(HANDLE h, std::string_view bytes, const std::string& path) {
     size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
@@ -80,7 +81,7 @@ public:
     Win32OutputFile(FileHandle h, std::string path) : h_(std::move(h)), path_(std::move(path)) {}
     void Write(const char* data, size_t size) override {
         if (!h_) throw FileErrorFor(err::kBadFileName, path_);
-        WriteAll(h_.get(), std::string(data, size), path_);
+        WriteAll(h_.get(), std::string_view(data, size), path_);
     }
     // WriteFile has taken or refused every byte already; closing the handle
     // reports nothing more.
