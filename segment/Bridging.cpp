@@ -69,10 +69,10 @@ private:
         if (appended + 4 > MaxBridgePoints) throw ProgramError(err::kOutOfMemory, "Out of memory");
         if (LastPointIndex + appended + 4 > INT32_MAX) throw ProgramError(err::kOverflow, "Overflow");
         BridgeGroup g;
-        g.yLow = Border(band - 1);
-        g.xLow = CrossingX(p, g.yLow);
-        g.yHigh = Border(band);
-        g.xHigh = CrossingX(p, g.yHigh);
+        const int32_t yLow = Border(band - 1);
+        g.xLow = CrossingX(p, yLow);
+        const int32_t yHigh = Border(band);
+        g.xHigh = CrossingX(p, yHigh);
         g.band = static_cast<int32_t>(band);
         const int32_t first = LastPointIndex + static_cast<int32_t>(appended) + 1;
         PartPoints.groups.push_back(g);

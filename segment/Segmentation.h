@@ -78,10 +78,14 @@ constexpr char kPenUp = 'U';
 constexpr char kPenDown = 'D';
 
 // A bridging stroke for one band, appended after the plot's points: its
-// points 1 and 2 lie at (xLow, yLow), 3 and 4 at (xHigh, yHigh).
+// points 1 and 2 lie at (xLow, YLow()), 3 and 4 at (xHigh, YHigh()). Its Y
+// values are the band's borders, worked out again when read rather than
+// held, as a bridging-heavy job has many groups.
 struct BridgeGroup {
     int32_t band;  // both its borders are 32-bit values, so it is one too
-    int32_t xLow, yLow, xHigh, yHigh;
+    int32_t xLow, xHigh;
+    int32_t YLow() const;
+    int32_t YHigh() const;
 };
 
 // The bridging groups of a job, in blocks that never move: a job of many
@@ -129,7 +133,7 @@ struct WorkPoints {
     double Y(int32_t i) const {
         if (i <= lastPlotIndex) return y->Number(i);
         const BridgeGroup& g = groups[GroupOf(i)];
-        return OnLowBorder(i) ? g.yLow : g.yHigh;
+        return OnLowBorder(i) ? g.YLow() : g.YHigh();
     }
     bool IsWideX(int32_t i) const { return i <= lastPlotIndex && x->IsWide(i); }
     bool IsWideY(int32_t i) const { return i <= lastPlotIndex && y->IsWide(i); }
@@ -218,6 +222,10 @@ int32_t CheckedAdd(int32_t a, int32_t b);
 int32_t CheckedMul(int32_t a, int32_t b);
 // Border k: MarkLineLow + k x SegmentLength in 32 bits (throws Overflow).
 int32_t Border(int64_t k);
+// A group was appended only once both its borders were worked out, so these
+// never fail.
+inline int32_t BridgeGroup::YLow() const { return Border(int64_t{band} - 1); }
+inline int32_t BridgeGroup::YHigh() const { return Border(band); }
 
 // For plot stroke t (0-based, when no stroke shares a bound with another):
 // true when every coordinate of it is a 32-bit value, with its lowest and

@@ -29,7 +29,7 @@ protected:
             static_cast<int32_t>(StrokeBounds.size()) - 1 - 2 * static_cast<int32_t>(PartPoints.groups.size());
         for (size_t g = 0; g < PartPoints.groups.size(); ++g) {
             const BridgeGroup& b = PartPoints.groups[g];
-            bridges.emplace_back(b.band, b.xLow, b.yLow, b.xHigh, b.yHigh);
+            bridges.emplace_back(b.band, b.xLow, b.YLow(), b.xHigh, b.YHigh());
             // Registered as a stroke of its two pen-down points.
             EXPECT_EQ(LastPointIndex + 4 * static_cast<int32_t>(g) + 2, StrokeBounds[plotBounds + 2 * g + 1]);
             EXPECT_EQ(LastPointIndex + 4 * static_cast<int32_t>(g) + 3, StrokeBounds[plotBounds + 2 * g + 2]);
@@ -37,7 +37,7 @@ protected:
             int32_t first = LastPointIndex + 4 * static_cast<int32_t>(g) + 1;
             for (int32_t i = 0; i < 4; ++i) {
                 EXPECT_EQ(i < 2 ? b.xLow : b.xHigh, PartPoints.X(first + i));
-                EXPECT_EQ(i < 2 ? b.yLow : b.yHigh, PartPoints.Y(first + i));
+                EXPECT_EQ(i < 2 ? b.YLow() : b.YHigh(), PartPoints.Y(first + i));
             }
         }
         return bridges;
@@ -141,8 +141,8 @@ TEST_F(Bridging, NoFixedLimitOnBridgingPoints) {
     EXPECT_TRUE(product.messages.empty());
     ASSERT_EQ(4500000u, PartPoints.groups.size());
     EXPECT_EQ(Straight(4500001), (Bridge{PartPoints.groups.back().band, PartPoints.groups.back().xLow,
-                                         PartPoints.groups.back().yLow, PartPoints.groups.back().xHigh,
-                                         PartPoints.groups.back().yHigh}));
+                                         PartPoints.groups.back().YLow(), PartPoints.groups.back().xHigh,
+                                         PartPoints.groups.back().YHigh()}));
     EXPECT_EQ("PU0,100;PD0,100;PD0,200;PU0,200;PD0,200;PD0,200;\r\n\r\nPU0,200;\r\n\r\n", product.files["f2.plt"]);
 }
 
