@@ -74,10 +74,8 @@ private:
         const int32_t yHigh = Border(band);
         g.xHigh = CrossingX(p, yHigh);
         g.band = static_cast<int32_t>(band);
-        const int32_t first = LastPointIndex + static_cast<int32_t>(appended) + 1;
         PartPoints.groups.push_back(g);
-        StrokeBounds.push_back(first + 1);
-        StrokeBounds.push_back(first + 2);
+        StrokeBounds.PushGroup(LastPointIndex);
     }
 
     void Up(int64_t fromBand, double m, int32_t p) {

@@ -20,7 +20,7 @@ int32_t CheckedPartCount = 0;
 int32_t PrintSegments = 0;
 int32_t SkipSegments = 0;
 int32_t LastPointIndex = 0;
-std::vector<int32_t> StrokeBounds{0};
+StrokeIndex StrokeBounds;
 int32_t StrokeBoundCount = 0;
 WorkPoints PartPoints;
 

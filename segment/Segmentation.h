@@ -12,6 +12,7 @@
 // DivideSegments); this header is for the module's own files and its tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -150,7 +151,47 @@ extern int32_t SkipSegments;
 extern PointColumn PltX, PltY;
 extern std::vector<char> PltPen;
 extern int32_t LastPointIndex;
-extern std::vector<int32_t> StrokeBounds;
+// The stroke index: the bounds of the plot's strokes as the index lists
+// them, then two for every bridging group (its pen-down points 2 and 3).
+// Those follow from the group's number alone, so they are worked out when
+// read: a bridging-heavy job does not hold them.
+class StrokeIndex {
+public:
+    StrokeIndex() : plot_(1, 0) {}
+    size_t size() const { return plot_.size() + 2 * groups_; }
+    int32_t operator[](size_t i) const {
+        if (i < plot_.size()) return plot_[i];
+        const size_t k = i - plot_.size();
+        return groupBase_ + 4 * static_cast<int32_t>(k / 2) + 2 + static_cast<int32_t>(k % 2);
+    }
+    const std::vector<int32_t>& Plot() const { return plot_; }
+    void assign(size_t n, int32_t value) {
+        plot_.assign(n, value);
+        groups_ = 0;
+    }
+    void push_back(int32_t bound) { plot_.push_back(bound); }  // before any group
+    // A group after the plot's last point `lastPlotIndex`, four points each.
+    void PushGroup(int32_t lastPlotIndex) {
+        groupBase_ = lastPlotIndex;
+        ++groups_;
+    }
+    // Keeps the first n bounds (whole groups only), or adds zeros up to n
+    // when there is no group.
+    void resize(size_t n) {
+        if (n < plot_.size() || groups_ == 0) {
+            plot_.resize(n);
+            groups_ = 0;
+        } else {
+            groups_ = std::min(groups_, (n - plot_.size()) / 2);
+        }
+    }
+
+private:
+    std::vector<int32_t> plot_;
+    size_t groups_ = 0;
+    int32_t groupBase_ = 0;
+};
+extern StrokeIndex StrokeBounds;
 extern int32_t StrokeBoundCount;
 extern WorkPoints PartPoints;  // PartX and PartY
 

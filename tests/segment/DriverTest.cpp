@@ -113,7 +113,7 @@ TEST_F(Division, StrokeIndexStartsAtThePenUpPointUnlessItLiesOnTheStroke) {
         reader.Finish();
         platform.messages.clear();
         IndexStrokes();
-        EXPECT_EQ(c.bounds, StrokeBounds);
+        EXPECT_EQ(c.bounds, StrokeBounds.Plot());
         EXPECT_EQ(static_cast<int32_t>(c.bounds.size()) - 1, StrokeBoundCount);
         EXPECT_EQ(PltX.size() - 1, LastPointIndex);
         EXPECT_EQ(c.bounds.size() % 2 == 0 ? Strings{kOdd} : Strings{}, platform.MessageTexts());
