@@ -43,34 +43,29 @@ pass() { passed=$((passed + 1)); echo "passed: $1"; }
 demo_packages=(cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 wine wine64 fonts-wine
                xvfb xdotool fonts-wqy-microhei imagemagick nlohmann-json3-dev)
 packages=("${demo_packages[@]}" g++-mingw-w64-i686 clang libclang-rt-14-dev hp2xx python3)
+# apt_install LOG PACKAGE...: installs them without recommends (after an
+# update of the lists, and any set-up that runs first: APT_BEFORE), logging
+# to out/logs/LOG; a failure is counted with its log named.
+apt_install() {
+    local log="$out/logs/$1" sudo=""
+    shift
+    [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
+    note "installing $*"
+    if ! { { [ -z "${APT_BEFORE:-}" ] || $sudo $APT_BEFORE </dev/null; } &&
+           $sudo apt-get update -qq </dev/null &&
+           $sudo apt-get install -y -qq --no-install-recommends "$@" </dev/null; } >"$log" 2>&1; then
+        tail -20 "$log"
+        fail "installing $* (see $log)"
+    fi
+}
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    note "installing ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
-    if ! { $sudo apt-get update -qq </dev/null && \
-           $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null; } \
-           >"$out/logs/apt.log" 2>&1; then
-        tail -20 "$out/logs/apt.log"
-        fail "installing packages (see out/logs/apt.log)"
-    fi
-fi
+[ ${#missing[@]} -eq 0 ] || apt_install apt.log "${missing[@]}"
 # The 32-bit programs run under wine32, which needs the i386 architecture.
-if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
-    note "installing wine32:i386"
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
-    if ! { $sudo dpkg --add-architecture i386 </dev/null &&
-           $sudo apt-get update -qq </dev/null &&
-           $sudo apt-get install -y -qq --no-install-recommends wine32:i386 </dev/null; } \
-           >"$out/logs/apt-wine32.log" 2>&1; then
-        tail -20 "$out/logs/apt-wine32.log"
-        fail "installing wine32:i386 (see out/logs/apt-wine32.log)"
-    fi
-fi
+dpkg -s wine32:i386 >/dev/null 2>&1 ||
+    APT_BEFORE="dpkg --add-architecture i386" apt_install apt-wine32.log wine32:i386
 
 # --- Builds -------------------------------------------------------------------
 build_preset() {
