@@ -134,12 +134,10 @@ void AppendVertexValue(std::string& out, double number) {
     // A whole double below 2^127 converts exactly, and its digits are the
     // ones the general conversion gives, far faster.
     if (std::fabs(whole) >= 1 && std::fabs(whole) < 0x1p127) {
-        unsigned __int128 u = static_cast<unsigned __int128>(std::fabs(whole));
         char digits[40];
-        char* first = digits + sizeof digits;
-        for (; u != 0; u /= 10) *--first = static_cast<char>('0' + static_cast<int>(u % 10));
+        char* const end = PutDigits(digits, static_cast<unsigned __int128>(std::fabs(whole)));
         if (whole < 0) out += '-';
-        out.append(first, digits + sizeof digits);
+        out.append(digits, end);
         return;
     }
 #endif
