@@ -543,6 +543,7 @@ public:
         int32_t boundCount;
     };
 
+    // `tasks`: one for each part from the first one written ahead on, in order.
     PartPipeline(std::vector<Task> tasks, int workers) : tasks_(std::move(tasks)), streams_(tasks_.size()) {
         try {
             for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
@@ -559,9 +560,10 @@ public:
     // the writer's failure. False when no worker writes that part with
     // those stroke index entries.
     bool Drain(int32_t part, Writer writer, int32_t boundCount, OutputFile& file) {
-        size_t index = 0;
-        while (index < tasks_.size() && tasks_[index].part != part) ++index;
-        if (index == tasks_.size() || tasks_[index].writer != writer || tasks_[index].boundCount != boundCount)
+        // The tasks are one part each, in order from the first one on.
+        if (tasks_.empty() || part < tasks_.front().part) return false;
+        const size_t index = static_cast<size_t>(part - tasks_.front().part);
+        if (index >= tasks_.size() || tasks_[index].writer != writer || tasks_[index].boundCount != boundCount)
             return false;
         Stream& stream = streams_[index];
         std::optional<Failure> failure;
