@@ -403,18 +403,23 @@ StrokeList PlotStrokesOf(int32_t part) {
     return {list + gPlan.partFirst[part - 1], list + gPlan.partFirst[part]};
 }
 
+// Sorts the bridging groups by band, once a job.
+void SortGroupsByBand(PartPlan& gPlan) {
+    if (gPlan.groupsSorted) return;
+    const BridgeGroups& groups = PartPoints.groups;
+    gPlan.groupsByBand.resize(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) gPlan.groupsByBand[g] = static_cast<int32_t>(g);
+    std::stable_sort(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
+                     [&](int32_t a, int32_t b) { return groups[a].band < groups[b].band; });
+    gPlan.groupsSorted = true;
+}
+
 // Bridging groups whose stroke can write into middle part `part`: those of
 // its own band and of the two next to it, in the order they were appended.
 std::vector<int32_t> GroupsNear(int32_t part) {
     PartPlan& gPlan = CurrentJob().gPlan;
     const BridgeGroups& groups = PartPoints.groups;
-    if (!gPlan.groupsSorted) {
-        gPlan.groupsByBand.resize(groups.size());
-        for (size_t g = 0; g < groups.size(); ++g) gPlan.groupsByBand[g] = static_cast<int32_t>(g);
-        std::stable_sort(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
-                         [&](int32_t a, int32_t b) { return groups[a].band < groups[b].band; });
-        gPlan.groupsSorted = true;
-    }
+    SortGroupsByBand(gPlan);
     auto byBand = [&](int32_t g, int64_t band) { return groups[g].band < band; };
     auto from = std::lower_bound(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
                                  int64_t{part} - 1, byBand);
@@ -749,7 +754,7 @@ void StartPartWriters() {
         if (PartCount >= 3) {
             WorkOutBridging();
             middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
-            if (gPlan.aligned) GroupsNear(1);
+            if (gPlan.aligned) SortGroupsByBand(gPlan);
         }
         for (int64_t part = PrintSegments; part <= PartCount; ++part) {
             Writer writer = WriterOf(static_cast<int32_t>(part));
