@@ -134,12 +134,10 @@ void AppendVertexValue(std::string& out, double number) {
     // A whole double below 2^127 converts exactly, and its digits are the
     // ones the general conversion gives, far faster.
     if (std::fabs(whole) >= 1 && std::fabs(whole) < 0x1p127) {
-        unsigned __int128 u = static_cast<unsigned __int128>(std::fabs(whole));
         char digits[40];
-        char* first = digits + sizeof digits;
-        for (; u != 0; u /= 10) *--first = static_cast<char>('0' + static_cast<int>(u % 10));
+        char* const end = PutDigits(digits, static_cast<unsigned __int128>(std::fabs(whole)));
         if (whole < 0) out += '-';
-        out.append(first, digits + sizeof digits);
+        out.append(digits, end);
         return;
     }
 #endif
@@ -405,18 +403,23 @@ StrokeList PlotStrokesOf(int32_t part) {
     return {list + gPlan.partFirst[part - 1], list + gPlan.partFirst[part]};
 }
 
+// Sorts the bridging groups by band, once a job.
+void SortGroupsByBand(PartPlan& gPlan) {
+    if (gPlan.groupsSorted) return;
+    const BridgeGroups& groups = PartPoints.groups;
+    gPlan.groupsByBand.resize(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) gPlan.groupsByBand[g] = static_cast<int32_t>(g);
+    std::stable_sort(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
+                     [&](int32_t a, int32_t b) { return groups[a].band < groups[b].band; });
+    gPlan.groupsSorted = true;
+}
+
 // Bridging groups whose stroke can write into middle part `part`: those of
 // its own band and of the two next to it, in the order they were appended.
 std::vector<int32_t> GroupsNear(int32_t part) {
     PartPlan& gPlan = CurrentJob().gPlan;
     const BridgeGroups& groups = PartPoints.groups;
-    if (!gPlan.groupsSorted) {
-        gPlan.groupsByBand.resize(groups.size());
-        for (size_t g = 0; g < groups.size(); ++g) gPlan.groupsByBand[g] = static_cast<int32_t>(g);
-        std::stable_sort(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
-                         [&](int32_t a, int32_t b) { return groups[a].band < groups[b].band; });
-        gPlan.groupsSorted = true;
-    }
+    SortGroupsByBand(gPlan);
     auto byBand = [&](int32_t g, int64_t band) { return groups[g].band < band; };
     auto from = std::lower_bound(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
                                  int64_t{part} - 1, byBand);
@@ -545,6 +548,7 @@ public:
         int32_t boundCount;
     };
 
+    // `tasks`: one for each part from the first one written ahead on, in order.
     PartPipeline(std::vector<Task> tasks, int workers) : tasks_(std::move(tasks)), streams_(tasks_.size()) {
         try {
             for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
@@ -561,9 +565,10 @@ public:
     // the writer's failure. False when no worker writes that part with
     // those stroke index entries.
     bool Drain(int32_t part, Writer writer, int32_t boundCount, OutputFile& file) {
-        size_t index = 0;
-        while (index < tasks_.size() && tasks_[index].part != part) ++index;
-        if (index == tasks_.size() || tasks_[index].writer != writer || tasks_[index].boundCount != boundCount)
+        // The tasks are one part each, in order from the first one on.
+        if (tasks_.empty() || part < tasks_.front().part) return false;
+        const size_t index = static_cast<size_t>(part - tasks_.front().part);
+        if (index >= tasks_.size() || tasks_[index].writer != writer || tasks_[index].boundCount != boundCount)
             return false;
         Stream& stream = streams_[index];
         std::optional<Failure> failure;
@@ -749,7 +754,7 @@ void StartPartWriters() {
         if (PartCount >= 3) {
             WorkOutBridging();
             middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
-            if (gPlan.aligned) GroupsNear(1);
+            if (gPlan.aligned) SortGroupsByBand(gPlan);
         }
         for (int64_t part = PrintSegments; part <= PartCount; ++part) {
             Writer writer = WriterOf(static_cast<int32_t>(part));

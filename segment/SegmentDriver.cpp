@@ -47,12 +47,18 @@ SplitJob* gJob = nullptr;
 // Makes a division's job the current one for as long as the division runs.
 class JobScope {
 public:
-    explicit JobScope(SplitJob& job) : outer_(gJob) { gJob = &job; }
-    ~JobScope() { gJob = outer_; }
+    explicit JobScope(SplitJob& job) : job_(job), outer_(gJob) { gJob = &job; }
+    // Parts still being written ahead (a division that ended early leaves
+    // some) read the job: their writers stop before it is no longer current.
+    ~JobScope() {
+        job_.gPipeline.reset();
+        gJob = outer_;
+    }
     JobScope(const JobScope&) = delete;
     JobScope& operator=(const JobScope&) = delete;
 
 private:
+    SplitJob& job_;
     SplitJob* outer_;
 };
 }  // namespace
