@@ -33,8 +33,20 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // reach the file, so the writers flush also when they fail.
 class PartOutput {
 public:
+    // Takes a full buffer of a part written ahead and gives an empty one.
+    class Sink {
+    public:
+        virtual char* Hand(char* full, size_t size) = 0;
+
+    protected:
+        ~Sink() = default;
+    };
     // `buffer` holds kBufferSize bytes.
     PartOutput(OutputFile& file, char* buffer) : file_(file), buffer_(buffer) {}
+    // Written ahead: every full buffer is handed over as it is, not copied.
+    // Its buffers are smaller, as many are held at once.
+    PartOutput(OutputFile& file, char* buffer, Sink& sink)
+        : file_(file), buffer_(buffer), sink_(&sink), block_(kSinkBlock) {}
     explicit PartOutput(OutputFile& file) : file_(file) {
         // One buffer for all the parts of a job that are written here, one
         // at a time: nothing is allocated per part.
@@ -42,11 +54,12 @@ public:
         if (!shared) shared.reset(new char[kBufferSize]);
         buffer_ = shared.get();
     }
+    char* Buffer() const { return buffer_; }
     // Room for one command (at most kCommandRoom bytes); Commit(end) ends it.
     char* Room() { return buffer_ + used_; }
     void Commit(char* end) {
         used_ = static_cast<size_t>(end - buffer_);
-        if (used_ >= kBlock) Flush();
+        if (used_ >= block_) Flush();
     }
     void Put(const std::string& text) {
         for (size_t at = 0; at < text.size(); at += kCommandRoom) {
@@ -59,16 +72,24 @@ public:
         if (used_ == 0) return;
         size_t n = used_;
         used_ = 0;
+        if (sink_) {
+            buffer_ = sink_->Hand(buffer_, n);
+            return;
+        }
         file_.Write(buffer_, n);
     }
 
     static constexpr size_t kCommandRoom = 128;
     static constexpr size_t kBlock = 1 << 18;
     static constexpr size_t kBufferSize = kBlock + kCommandRoom;
+    static constexpr size_t kSinkBlock = 1 << 16;
+    static constexpr size_t kSinkBufferSize = kSinkBlock + kCommandRoom;
 
 private:
     OutputFile& file_;
     char* buffer_;
+    Sink* sink_ = nullptr;
+    size_t block_ = kBlock;
     size_t used_ = 0;
 };
 
@@ -430,7 +451,15 @@ std::vector<int32_t> GroupsNear(int32_t part) {
     return near;
 }
 
-void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCount, bool middle) {
+// A run of a part's plot strokes (positions in its stroke list, to = -1:
+// to the end), and whether the part's bridging strokes follow it.
+struct Slice {
+    int64_t from = 0, to = -1;
+    bool bridges = true;
+};
+
+void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCount, bool middle,
+              const Slice& slice = Slice()) {
     PartPlan& gPlan = CurrentJob().gPlan;
     if (!gPlan.built) BuildPlan();
     StrokeWalk walk(out, band);
@@ -455,7 +484,9 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
         walk.Walk(plot, s, e);
     };
     if (gPlan.listed) {
-        for (int32_t t : PlotStrokesOf(part)) walkStroke(t);
+        StrokeList list = PlotStrokesOf(part);
+        const int32_t* end = slice.to < 0 ? list.end() : list.begin() + slice.to;
+        for (const int32_t* t = list.begin() + slice.from; t < end; ++t) walkStroke(*t);
     } else {
         for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
             int32_t first, last;
@@ -463,7 +494,7 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
             if (first <= part && part <= last) walkStroke(t);
         }
     }
-    if (!middle) return;
+    if (!middle || !slice.bridges) return;
     // Every group registered in the stroke index (the last ones may be cut
     // off when the index count says so).
     const int32_t registered = (boundCount - 2 * gPlan.plotStrokes) / 2;
@@ -513,7 +544,7 @@ const char* ProcedureOf(Writer writer) {
 
 // The body of part `part`'s writer, with `boundCount` entries of the stroke
 // index. Borders are computed when it starts, in 32 bits.
-void WriteBody(PartOutput& out, Writer writer, int32_t part, int32_t boundCount) {
+void WriteBody(PartOutput& out, Writer writer, int32_t part, int32_t boundCount, const Slice& slice = Slice()) {
     Band band;
     if (writer != Writer::kFirst) {
         band.loBorder = CheckedAdd(MarkLineLow, CheckedMul(CheckedAdd(part, -1), SegmentLength));
@@ -527,7 +558,7 @@ void WriteBody(PartOutput& out, Writer writer, int32_t part, int32_t boundCount)
         band.hi = band.hiBorder;
         band.lineEnds = true;
     }
-    WalkPart(out, band, part, boundCount, writer == Writer::kMiddle);
+    WalkPart(out, band, part, boundCount, writer == Writer::kMiddle, slice);
 }
 
 }  // namespace
@@ -538,18 +569,26 @@ void WriteBody(PartOutput& out, Writer writer, int32_t part, int32_t boundCount)
 // its first part file is created, so worker threads write the parts ahead
 // into memory, lowest part first, while the division's own thread creates,
 // fills and closes the files and shows the messages in the order it always
-// did. Bytes held for parts not yet being filled are limited, so memory
-// stays bounded; the part being filled is never held back.
+// did. A part of many points is cut into slices of its stroke list, written
+// side by side, so that even a job of few parts keeps every worker busy.
+// Bytes held for slices not yet being filled are limited, so memory stays
+// bounded; the slice being filled is never held back.
 class PartPipeline {
 public:
     struct Task {
         Writer writer;
         int32_t part;
         int32_t boundCount;
+        Slice slice;
     };
 
-    // `tasks`: one for each part from the first one written ahead on, in order.
+    // `tasks`: the slices of each part from the first one written ahead on,
+    // in order (a part's slices one after the other).
     PartPipeline(std::vector<Task> tasks, int workers) : tasks_(std::move(tasks)), streams_(tasks_.size()) {
+        for (size_t i = 0; i < tasks_.size(); ++i) {
+            if (i == 0 || tasks_[i].part != tasks_[i - 1].part) firstOfPart_.push_back(i);
+        }
+        firstOfPart_.push_back(tasks_.size());
         try {
             for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
         } catch (...) {
@@ -565,87 +604,114 @@ public:
     // the writer's failure. False when no worker writes that part with
     // those stroke index entries.
     bool Drain(int32_t part, Writer writer, int32_t boundCount, OutputFile& file) {
-        // The tasks are one part each, in order from the first one on.
+        // The parts are consecutive from the first one on.
         if (tasks_.empty() || part < tasks_.front().part) return false;
-        const size_t index = static_cast<size_t>(part - tasks_.front().part);
-        if (index >= tasks_.size() || tasks_[index].writer != writer || tasks_[index].boundCount != boundCount)
-            return false;
-        Stream& stream = streams_[index];
+        const size_t which = static_cast<size_t>(part - tasks_.front().part);
+        if (which + 1 >= firstOfPart_.size()) return false;
+        const size_t first = firstOfPart_[which], last = firstOfPart_[which + 1];
+        if (tasks_[first].writer != writer || tasks_[first].boundCount != boundCount) return false;
         std::optional<Failure> failure;
+        std::exception_ptr error;
+        bool ended = false;  // the writer would have stopped here
         std::unique_lock<std::mutex> lock(mutex_);
-        head_ = index;
-        changed_.notify_all();
-        for (;;) {
-            changed_.wait(lock, [&] { return !stream.chunks.empty() || stream.done; });
-            if (stream.chunks.empty()) break;
-            std::vector<char> chunk = std::move(stream.chunks.front());
-            stream.chunks.pop_front();
-            held_ -= chunk.size();
+        for (size_t index = first; index < last; ++index) {
+            Stream& stream = streams_[index];
+            head_ = index;
             changed_.notify_all();
-            if (!failure) {
-                lock.unlock();
-                try {
-                    file.Write(chunk.data(), chunk.size());
-                } catch (const ProgramError& e) {
-                    failure = Failure{e.number, e.description};
+            for (;;) {
+                changed_.wait(lock, [&] { return !stream.chunks.empty() || stream.done; });
+                if (stream.chunks.empty()) break;
+                const Chunk chunk = stream.chunks.front();
+                stream.chunks.pop_front();
+                if (!ended) {
+                    lock.unlock();
+                    try {
+                        file.Write(chunk.data, chunk.size);
+                    } catch (const ProgramError& e) {
+                        failure = Failure{e.number, e.description};
+                        ended = true;
+                    }
+                    lock.lock();
                 }
-                lock.lock();
+                --held_;
+                spare_.push_back(chunk.data);
+                changed_.notify_all();
             }
-            spare_.push_back(std::move(chunk));
+            // The writer stops at the first failure: what later slices wrote
+            // is dropped.
+            if (!ended && (stream.error || stream.failure)) {
+                error = stream.error;
+                failure = stream.failure;
+                ended = true;
+            }
         }
-        if (stream.error) std::rethrow_exception(stream.error);
-        if (!failure) failure = stream.failure;
         lock.unlock();
+        if (error) std::rethrow_exception(error);
         if (failure) ReportWriterFailure(ProcedureOf(writer), failure->number, failure->description);
         return true;
     }
 
 private:
+    struct Chunk {
+        char* data;
+        size_t size;
+    };
     struct Stream {
-        std::deque<std::vector<char>> chunks;
+        std::deque<Chunk> chunks;
         bool done = false;
         std::optional<Failure> failure;
         std::exception_ptr error;
     };
     struct Stopped {};
 
-    // A worker's part file: its bytes go to the part's stream.
-    class StreamFile : public OutputFile {
+    // A worker writes no file: its buffers are handed over whole.
+    class NoFile : public OutputFile {
     public:
-        StreamFile(PartPipeline& pipeline, size_t index) : pipeline_(pipeline), index_(index) {}
-        void Write(const char* data, size_t size) override { pipeline_.Hold(index_, data, size); }
+        void Write(const char*, size_t) override {}
         void Close() override {}
+    };
+
+    // A worker's part file: its full buffers go to the slice's stream.
+    class StreamSink : public PartOutput::Sink {
+    public:
+        StreamSink(PartPipeline& pipeline, size_t index) : pipeline_(pipeline), index_(index) {}
+        char* Hand(char* full, size_t size) override { return pipeline_.Hold(index_, full, size); }
 
     private:
         PartPipeline& pipeline_;
         size_t index_;
     };
 
-    // Bytes held for parts not yet being filled: enough for several parts
-    // of a common job.
-    static constexpr size_t kHeldLimit = size_t{4} << 20;
+    // Buffers held for slices not yet being filled: a few for each worker.
+    static constexpr size_t kHeldLimit = 16;
 
-    void Hold(size_t index, const char* data, size_t size) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || index <= head_ || held_ + size <= kHeldLimit; });
-        if (stop_) throw Stopped();
-        // Chunks are used again: fresh memory for each would cost more than
-        // the copy.
-        std::vector<char> chunk;
-        if (!spare_.empty()) {
-            chunk = std::move(spare_.back());
-            spare_.pop_back();
+    // An empty buffer; the caller holds the lock.
+    char* Spare() {
+        if (spare_.empty()) {
+            pool_.emplace_back(new char[PartOutput::kSinkBufferSize]);
+            return pool_.back().get();
         }
-        lock.unlock();
-        chunk.assign(data, data + size);
-        lock.lock();
-        held_ += size;
-        streams_[index].chunks.push_back(std::move(chunk));
+        char* buffer = spare_.back();
+        spare_.pop_back();
+        return buffer;
+    }
+
+    char* Hold(size_t index, char* full, size_t size) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        streams_[index].chunks.push_back({full, size});
+        ++held_;
         changed_.notify_all();
+        changed_.wait(lock, [&] { return stop_ || index <= head_ || held_ < kHeldLimit; });
+        if (stop_) throw Stopped();
+        return Spare();
     }
 
     void Work() {
-        std::unique_ptr<char[]> buffer(new char[PartOutput::kBufferSize]);
+        char* buffer;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            buffer = Spare();
+        }
         for (;;) {
             size_t index;
             {
@@ -654,17 +720,20 @@ private:
                 index = next_++;
             }
             const Task& task = tasks_[index];
-            StreamFile file(*this, index);
-            PartOutput out(file, buffer.get());
+            StreamSink sink(*this, index);
+            NoFile file;
+            PartOutput out(file, buffer, sink);
             std::optional<Failure> failure;
             std::exception_ptr error;
             try {
-                failure = RunBody(out, [&](PartOutput& o) { WriteBody(o, task.writer, task.part, task.boundCount); });
+                failure = RunBody(
+                    out, [&](PartOutput& o) { WriteBody(o, task.writer, task.part, task.boundCount, task.slice); });
             } catch (const Stopped&) {
                 return;
             } catch (...) {
                 error = std::current_exception();
             }
+            buffer = out.Buffer();
             std::lock_guard<std::mutex> lock(mutex_);
             streams_[index].done = true;
             streams_[index].failure = std::move(failure);
@@ -684,14 +753,16 @@ private:
     }
 
     const std::vector<Task> tasks_;
+    std::vector<size_t> firstOfPart_;  // the first task of each part, and the end
     std::vector<Stream> streams_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable changed_;
     size_t next_ = 0;   // the next task a worker takes
-    size_t head_ = 0;   // the task whose part file is being filled
-    size_t held_ = 0;   // bytes held in the streams
-    std::vector<std::vector<char>> spare_;  // chunks written out, to be used again
+    size_t head_ = 0;   // the task whose bytes are being written to its file
+    size_t held_ = 0;   // buffers held in the streams
+    std::vector<std::unique_ptr<char[]>> pool_;  // every buffer
+    std::vector<char*> spare_;  // buffers written out, to be used again
     bool stop_ = false;
 };
 
@@ -724,23 +795,20 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
 }
 
 int32_t PartWorkers = 0;
+int32_t PartSlicePoints = 1 << 15;
 
 namespace {
 constexpr int32_t kThreadedPoints = 1 << 16;
-constexpr int32_t kThreadedParts = 32;
 }  // namespace
 
 void StartPartWriters() {
     SplitJob& job = CurrentJob();
     if (job.gPipeline) return;
-    // Unasked, threads only for a job of many points in many parts: a part
-    // written ahead is held in fresh memory until its turn, and with few
-    // parts touching that memory costs more than the writing the threads
-    // take over (measured on jobs of two million points: a loss up to 16
-    // parts, even at 32, a gain at 128).
+    // Unasked, threads only for a job of many points: below that, starting
+    // them costs more than the writing they take over.
     int workers = 0;
     if (PartWorkers > 0) workers = PartWorkers;
-    else if (PartWorkers == 0 && LastPointIndex >= kThreadedPoints && PartCount >= kThreadedParts)
+    else if (PartWorkers == 0 && LastPointIndex >= kThreadedPoints)
         workers = static_cast<int>(std::min(std::thread::hardware_concurrency(), 4u));
     if (workers < 1 || (PartWorkers == 0 && workers < 2)) return;
     try {
@@ -757,9 +825,27 @@ void StartPartWriters() {
             if (gPlan.aligned) SortGroupsByBand(gPlan);
         }
         for (int64_t part = PrintSegments; part <= PartCount; ++part) {
-            Writer writer = WriterOf(static_cast<int32_t>(part));
-            tasks.push_back(
-                {writer, static_cast<int32_t>(part), writer == Writer::kMiddle ? middleBounds : StrokeBoundCount});
+            const Writer writer = WriterOf(static_cast<int32_t>(part));
+            PartPipeline::Task task{writer, static_cast<int32_t>(part),
+                                    writer == Writer::kMiddle ? middleBounds : StrokeBoundCount, Slice()};
+            if (gPlan.aligned && gPlan.listed) {
+                // Cut where a slice has at least PartSlicePoints points.
+                StrokeList list = PlotStrokesOf(task.part);
+                int64_t points = 0;
+                for (const int32_t* t = list.begin(); t < list.end(); ++t) {
+                    points += std::max<int64_t>(int64_t{StrokeBounds[2 * *t + 2]} - StrokeBounds[2 * *t + 1] + 1, 1);
+                    if (points >= PartSlicePoints && t + 1 < list.end()) {
+                        task.slice.to = t + 1 - list.begin();
+                        task.slice.bridges = false;
+                        tasks.push_back(task);
+                        task.slice.from = task.slice.to;
+                        points = 0;
+                    }
+                }
+                task.slice.to = -1;
+                task.slice.bridges = true;
+            }
+            tasks.push_back(task);
         }
         const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), tasks.size()));
         job.gPipeline = std::make_shared<PartPipeline>(std::move(tasks), threads);

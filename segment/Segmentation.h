@@ -234,12 +234,15 @@ void CopyPointArray(const PointColumn& source, const PointColumn*& target);
 // Starts writing the parts from PrintSegments on ahead on other threads:
 // PartWorkers of them when it is above 0, none when it is below 0, and when
 // it is 0 (as the program leaves it) up to one a core for a job of many
-// points in many parts. Works out first all that the writers read, the
+// points. Works out first all that the writers read, the
 // bridging strokes included.
 void StartPartWriters();
 // Stops them, when a division runs: what they wrote is dropped.
 void StopPartWriters();
 extern int32_t PartWorkers;
+// Parts written ahead are cut into slices of at least this many points, each
+// written on its own.
+extern int32_t PartSlicePoints;
 // AddPoints' work without its report: the bridging strokes of the job and
 // their failure, worked out once.
 void WorkOutBridging();

@@ -215,8 +215,12 @@ TEST_F(Division, FailedWriteKeepsWhatWasWrittenAndGoesOn) {
 // the order the division's own thread would give them, whatever fails.
 TEST_F(Division, PartsWrittenAheadKeepTheOrderOfFilesAndMessages) {
     struct Restore {
-        ~Restore() { PartWorkers = 0; }
-    } restore;
+        int32_t whole = PartSlicePoints;
+        ~Restore() {
+            PartWorkers = 0;
+            PartSlicePoints = whole;
+        }
+    } slices;
     const std::string wide = std::string(400, '9');
     struct Case {
         int line;
@@ -232,6 +236,9 @@ TEST_F(Division, PartsWrittenAheadKeepTheOrderOfFilesAndMessages) {
         {__LINE__, "PU0,0;PD10,10,20," + wide + ";PU;", 4, "", "", -1},
         {__LINE__, "PU0,0;PD10,10,20," + wide + ";PU;", 4, "f3.plt", "", 0},
         {__LINE__, "PD10,10,20,20;PU30,30;PD40,40;PU;", 5, "", "f4.plt", -1},
+        // Strokes after the one that fails, and after the write that fails.
+        {__LINE__, "PU0,0;PD10,10,20," + wide + ";PU30,30;PD40,40;PU;", 4, "", "", -1},
+        {__LINE__, "PU0,0;PD0,100;PU0,10;PD0,20;PU0,30;PD0,40;PU;", 2, "f1.plt", "", 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -244,11 +251,14 @@ TEST_F(Division, PartsWrittenAheadKeepTheOrderOfFilesAndMessages) {
             return RunProduct(job, platform);
         };
         literal::Outcome direct = run(-1);
-        for (int32_t workers : {1, 2, 8}) {
-            literal::Outcome ahead = run(workers);
-            EXPECT_EQ(direct.files, ahead.files) << workers;
-            EXPECT_EQ(direct.messages, ahead.messages) << workers;
-            EXPECT_EQ(direct.passedError, ahead.passedError) << workers;
+        for (int32_t slicePoints : {slices.whole, 1}) {
+            PartSlicePoints = slicePoints;
+            for (int32_t workers : {1, 2, 8}) {
+                literal::Outcome ahead = run(workers);
+                EXPECT_EQ(direct.files, ahead.files) << workers << " workers, slices of " << slicePoints;
+                EXPECT_EQ(direct.messages, ahead.messages) << workers << " workers, slices of " << slicePoints;
+                EXPECT_EQ(direct.passedError, ahead.passedError) << workers << " workers, slices of " << slicePoints;
+            }
         }
     }
 }

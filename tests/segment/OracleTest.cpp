@@ -113,23 +113,32 @@ TEST(AgainstReference, RandomJobsGiveTheSameFilesAndMessages) {
 }
 
 // The same with every part written ahead on worker threads, as a job of
-// many points is: the files and the messages must not change, nor their
-// order.
+// many points is, whole or cut into slices of a few points: the files and
+// the messages must not change, nor their order.
 TEST(AgainstReference, RandomJobsWrittenAheadOnThreads) {
     MemoryPlatform platform;
     SetPlatform(&platform);
+    const int32_t slicePoints = PartSlicePoints;
     struct Restore {
-        ~Restore() { PartWorkers = 0; }
-    } restore;
+        int32_t slicePoints;
+        ~Restore() {
+            PartWorkers = 0;
+            PartSlicePoints = slicePoints;
+        }
+    } restore{slicePoints};
     JobMaker maker(20261215);
     for (int i = 0; i < 2000; ++i) {
         PartWorkers = 1 + i % 4;
+        PartSlicePoints = i % 3 == 0 ? slicePoints : 1 + i % 7;
         literal::Job job = maker.Make();
         literal::Outcome expected = literal::Split(job);
         literal::Outcome actual = RunProduct(job, platform);
-        ASSERT_EQ(expected.files, actual.files) << PartWorkers << " workers, " << Describe(job);
-        ASSERT_EQ(expected.messages, actual.messages) << PartWorkers << " workers, " << Describe(job);
-        ASSERT_EQ(expected.passedError, actual.passedError) << PartWorkers << " workers, " << Describe(job);
+        ASSERT_EQ(expected.files, actual.files)
+            << PartWorkers << " workers, slices of " << PartSlicePoints << ", " << Describe(job);
+        ASSERT_EQ(expected.messages, actual.messages)
+            << PartWorkers << " workers, slices of " << PartSlicePoints << ", " << Describe(job);
+        ASSERT_EQ(expected.passedError, actual.passedError)
+            << PartWorkers << " workers, slices of " << PartSlicePoints << ", " << Describe(job);
     }
 }
 
