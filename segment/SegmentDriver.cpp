@@ -69,6 +69,15 @@ void StopPartWriters() {
     if (gJob) gJob->gPipeline.reset();
 }
 
+void ForgetBandWork(SplitJob& job) {
+    job.gPipeline.reset();
+    job.gPlan = PartPlan();
+    job.gBridged = false;
+    job.gBridgeFailed = false;
+    job.gBridgeFailureNumber = 0;
+    job.gBridgeFailureDescription.clear();
+}
+
 int32_t RoundToLong(double value) {
     double r = std::nearbyint(value);  // the default rounding: halves to even
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
@@ -101,9 +110,11 @@ void CheckSegmentParams() {
     }
     const int32_t length = RoundToLong(std::strtod(shown.c_str(), nullptr));
     if (length != SegmentLength) {
-        // Parts written ahead used the length of the first part; from here
-        // on they are written one by one again.
-        StopPartWriters();
+        // The user changed the number format during the division: what was
+        // worked out from the old length (which strokes reach which part,
+        // the bridging strokes, the parts written ahead) no longer holds.
+        // From here on the parts are written one by one.
+        if (gJob) ForgetBandWork(*gJob);
         SegmentLength = length;
     }
 

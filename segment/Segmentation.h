@@ -332,6 +332,9 @@ struct SplitJob {
 // The division in progress. Only the part writers and AddPoints use it,
 // and only DivideSegmentsIn calls them.
 SplitJob& CurrentJob();
+// Drops all of the job's work that depends on the band length (the parts
+// written ahead stop first); the stroke index stays.
+void ForgetBandWork(SplitJob& job);
 
 // The failure message of a writer: "Error 6 (Overflow) in procedure ...".
 void ReportWriterFailure(const char* procedure, int32_t number, const std::string& description);

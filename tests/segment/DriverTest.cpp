@@ -263,6 +263,37 @@ TEST_F(Division, PartsWrittenAheadKeepTheOrderOfFilesAndMessages) {
     }
 }
 
+// The number format changes after the first part, and with it the band
+// length: every later part, its strokes and its bridging strokes follow the
+// new length, whether it is written in its turn or was written ahead (and
+// then dropped).
+TEST_F(Division, BandLengthChangingAfterTheFirstPartIsFollowedByTheLaterParts) {
+    struct Restore {
+        int32_t whole = PartSlicePoints;
+        ~Restore() {
+            PartWorkers = 0;
+            PartSlicePoints = whole;
+        }
+    } restore;
+    // 500 / 3 = 166.67: 167 under ".", 166 once the fraction is cut off. The
+    // stroke at 0 bridges the middle band; the one at 166 reaches band 2
+    // only under the new length.
+    literal::Job job =
+        Job("PU0,0;PD0,500;PU10,160;PD10,170;PU20,167;PD30,167;PU40,330;PD40,340;PU50,166;PD60,166;PU;", 3, 500);
+    job.laterDecimalSeparator = ",";
+    literal::Outcome expected = literal::Split(job);
+    literal::Job unchanged = job;
+    unchanged.laterDecimalSeparator.clear();
+    ASSERT_NE(literal::Split(unchanged).files, expected.files);
+    PartSlicePoints = 1;
+    for (int32_t workers : {-1, 1, 2, 4}) {
+        PartWorkers = workers;
+        literal::Outcome out = RunProduct(job, platform);
+        EXPECT_EQ(expected.files, out.files) << workers;
+        EXPECT_EQ(expected.messages, out.messages) << workers;
+    }
+}
+
 // A job whose parts are written ahead faster than their files are filled:
 // the bytes held for later parts reach their limit and wait.
 TEST_F(Division, LargePartsWrittenAheadGiveTheSameFiles) {

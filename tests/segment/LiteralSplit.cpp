@@ -47,7 +47,7 @@ struct State {
     double validPartCount = 0;
     std::vector<int32_t> strokeBounds;
     std::vector<std::string> partX, partY;
-    std::string separator;
+    std::string separator, laterSeparator;
     int32_t maxBridgePoints = 0;
     Outcome out;
 
@@ -61,6 +61,7 @@ struct State {
         std::snprintf(text, sizeof text, "%.15G", static_cast<double>(extent) / partCount);
         std::string shown;
         for (char c : std::string(text)) shown += c == '.' ? separator : std::string(1, c);
+        if (!laterSeparator.empty()) separator = laterSeparator;
         segmentLength = ToLong(std::strtod(shown.c_str(), nullptr));
         if (segmentLength == 0) {
             Show("分段长度为0，将不进行分段处理");
@@ -335,6 +336,7 @@ Outcome Split(const Job& job) {
     st.out.files = job.files;
     st.partCount = job.partCount;
     st.separator = job.decimalSeparator;
+    st.laterSeparator = job.laterDecimalSeparator;
     st.maxBridgePoints = job.maxBridgePoints;
     if (!job.plot) {
         st.out.passedError = 53;

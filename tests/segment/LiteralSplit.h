@@ -18,6 +18,9 @@ struct Job {
     bool frameMissing = false;  // the host has no "MarkLine"
     int32_t partCount = 2;
     std::string decimalSeparator = ".";
+    // The number format once the first part has been checked, when the user
+    // changes it during the division (empty: it stays).
+    std::string laterDecimalSeparator;
     std::map<std::string, std::string> files;  // part files already there ("f1.plt" ...)
     int32_t maxBridgePoints = INT32_MAX;  // bridging points before an allocation fails
 };

@@ -23,6 +23,9 @@ public:
     std::map<std::string, std::string> files;
     std::vector<Message> messages;
     std::string decimalSeparator = ".";
+    // Given from the second reading on, when not empty: the user changed the
+    // number format.
+    std::string laterDecimalSeparator;
     // A write to this file fails once it holds this many bytes (-1: never).
     std::string failingFile;
     long failAfterBytes = -1;
@@ -43,7 +46,11 @@ public:
     void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon) override {
         messages.push_back({text, title, icon});
     }
-    std::string DecimalSeparator() override { return decimalSeparator; }
+    std::string DecimalSeparator() override {
+        std::string now = decimalSeparator;
+        if (!laterDecimalSeparator.empty()) decimalSeparator = laterDecimalSeparator;
+        return now;
+    }
 
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> texts;

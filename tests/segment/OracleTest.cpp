@@ -36,6 +36,8 @@ public:
         job.maxBridgePoints = Chance(10) ? Pick(0, 40) : 4000;
         if (Chance(20)) job.files["f" + std::to_string(Pick(1, 9)) + ".plt"] = "earlier";
         job.plot = Chance(65) ? WellFormed() : Malformed();
+        // Now and then the user changes the number format during the division.
+        if (Chance(5)) job.laterDecimalSeparator = job.decimalSeparator == "." ? "," : ".";
         return job;
     }
 
@@ -85,7 +87,7 @@ private:
 
 std::string Describe(const literal::Job& job) {
     return "parts " + std::to_string(job.partCount) + ", frame " + std::to_string(job.bottomMm * 40) + " .. " +
-           std::to_string(job.topMm * 40) + ", separator '" + job.decimalSeparator + "', plot: " +
+           std::to_string(job.topMm * 40) + ", separator '" + job.decimalSeparator + "' then '" + job.laterDecimalSeparator + "', plot: " +
            job.plot.value_or("(missing)");
 }
 

@@ -19,6 +19,7 @@ inline literal::Outcome RunProduct(const literal::Job& job, MemoryPlatform& plat
     platform.files.clear();
     platform.messages.clear();
     platform.decimalSeparator = job.decimalSeparator;
+    platform.laterDecimalSeparator = job.laterDecimalSeparator;
     if (job.plot) platform.files[PathOf("MS.plt")] = *job.plot;
     for (const auto& [name, bytes] : job.files) platform.files[PathOf(name)] = bytes;
     PartCount = job.partCount;
