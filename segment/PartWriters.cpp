@@ -55,6 +55,8 @@ public:
         buffer_ = shared.get();
     }
     char* Buffer() const { return buffer_; }
+    // Where a committed command makes the buffer flush.
+    char* Full() const { return buffer_ + block_; }
     // Room for one command (at most kCommandRoom bytes); Commit(end) ends it.
     char* Room() { return buffer_ + used_; }
     void Commit(char* end) {
@@ -108,12 +110,14 @@ inline int DigitCount(Unsigned u) {
 }
 
 // The digits go straight into the output, from the last one back.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 template <class Unsigned>
 inline char* PutDigits(char* out, Unsigned u) {
-    static const char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+    const char* const kPairs = kDigitPairs;
     char* const end = out + DigitCount(u);
     char* first = end;
     while (u >= 100) {
@@ -130,11 +134,42 @@ inline char* PutDigits(char* out, Unsigned u) {
     return end;
 }
 
+// Two digits of u < 100.
+inline char* PutPair(char* out, uint32_t u) {
+    std::memcpy(out, kDigitPairs + 2 * u, 2);
+    return out + 2;
+}
+
+// u < 10000 as 1 to 4 digits, or always 4 (leading zeros) when `all`.
+inline char* PutUpTo4(char* out, uint32_t u, bool all) {
+    const uint32_t high = u / 100, low = u % 100;
+    if (all || high >= 10) out = PutPair(out, high);
+    else if (high > 0) *out++ = static_cast<char>('0' + high);
+    else if (low < 10) {
+        *out = static_cast<char>('0' + low);
+        return out + 1;
+    }
+    return PutPair(out, low);
+}
+
+// Plot coordinates mostly have 3 to 5 digits: written front to back, four
+// at a time, without counting them first.
+inline char* PutDigits32(char* out, uint32_t u) {
+    if (u < 10000) return PutUpTo4(out, u, false);
+    if (u < 100000000) {
+        out = PutUpTo4(out, u / 10000, false);
+        return PutUpTo4(out, u % 10000, true);
+    }
+    out = PutUpTo4(out, u / 100000000, false);
+    out = PutUpTo4(out, u / 10000 % 10000, true);
+    return PutUpTo4(out, u % 10000, true);
+}
+
 inline char* PutInt(char* out, int64_t v) {
     uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     if (v < 0) *out++ = '-';
     // Plot coordinates nearly always fit 32 bits, whose digits come faster.
-    return u <= UINT32_MAX ? PutDigits(out, static_cast<uint32_t>(u)) : PutDigits(out, u);
+    return u <= UINT32_MAX ? PutDigits32(out, static_cast<uint32_t>(u)) : PutDigits(out, u);
 }
 
 inline char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
@@ -477,8 +512,19 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
     auto walkStroke = [&](int32_t t) {
         const int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
         if (gPlan.narrow[t] && band.lo <= gPlan.lowY[t] && gPlan.highY[t] <= band.hi) {
-            out.Commit(PutCommand(out.Room(), "PU", xs[s], ys[s]));
-            for (int32_t j = s; j <= e; ++j) out.Commit(PutCommand(out.Room(), "PD", xs[j], ys[j]));
+            // The cursor stays in a register: the buffer is flushed after the
+            // same commands as one Commit per command would flush it.
+            char* at = PutCommand(out.Room(), "PU", xs[s], ys[s]);
+            char* full = out.Full();
+            for (int32_t j = s; j <= e; ++j) {
+                if (at >= full) {
+                    out.Commit(at);
+                    at = out.Room();
+                    full = out.Full();
+                }
+                at = PutCommand(at, "PD", xs[j], ys[j]);
+            }
+            out.Commit(at);
             return;
         }
         walk.Walk(plot, s, e);

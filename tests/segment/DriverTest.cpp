@@ -16,6 +16,15 @@ const char kTooLong[] = "输入的分段长度大于最大值，将不进行分�
 const char kEqual[] = "请重新输入分段值";
 const char kOdd[] = "PLT文件有误，请检查文件最后坐标是否是PU动作";
 
+// Puts back how the parts are written ahead when a test has changed it.
+struct RestoreWriters {
+    int32_t slicePoints = PartSlicePoints;
+    ~RestoreWriters() {
+        PartWorkers = 0;
+        PartSlicePoints = slicePoints;
+    }
+};
+
 class Division : public ::testing::Test {
 protected:
     void SetUp() override { SetPlatform(&platform); }
@@ -214,13 +223,7 @@ TEST_F(Division, FailedWriteKeepsWhatWasWrittenAndGoesOn) {
 // Parts written ahead on worker threads reach their files and messages in
 // the order the division's own thread would give them, whatever fails.
 TEST_F(Division, PartsWrittenAheadKeepTheOrderOfFilesAndMessages) {
-    struct Restore {
-        int32_t whole = PartSlicePoints;
-        ~Restore() {
-            PartWorkers = 0;
-            PartSlicePoints = whole;
-        }
-    } slices;
+    RestoreWriters slices;
     const std::string wide = std::string(400, '9');
     struct Case {
         int line;
@@ -251,7 +254,7 @@ TEST_F(Division, PartsWrittenAheadKeepTheOrderOfFilesAndMessages) {
             return RunProduct(job, platform);
         };
         literal::Outcome direct = run(-1);
-        for (int32_t slicePoints : {slices.whole, 1}) {
+        for (int32_t slicePoints : {slices.slicePoints, 1}) {
             PartSlicePoints = slicePoints;
             for (int32_t workers : {1, 2, 8}) {
                 literal::Outcome ahead = run(workers);
@@ -268,13 +271,7 @@ TEST_F(Division, PartsWrittenAheadKeepTheOrderOfFilesAndMessages) {
 // new length, whether it is written in its turn or was written ahead (and
 // then dropped).
 TEST_F(Division, BandLengthChangingAfterTheFirstPartIsFollowedByTheLaterParts) {
-    struct Restore {
-        int32_t whole = PartSlicePoints;
-        ~Restore() {
-            PartWorkers = 0;
-            PartSlicePoints = whole;
-        }
-    } restore;
+    RestoreWriters restore;
     // 500 / 3 = 166.67: 167 under ".", 166 once the fraction is cut off. The
     // stroke at 0 bridges the middle band; the one at 166 reaches band 2
     // only under the new length.
