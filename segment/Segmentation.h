@@ -106,7 +106,6 @@ public:
         ++size_;
     }
     void resize(size_t n);  // n words, those beyond the old size unset
-    void pop_back() { --size_; }
     // Frees the blocks wholly before word i (which are not read again).
     void ReleaseBefore(size_t i) {
         for (size_t b = released_; b < (i >> kShift) && b < blocks_.size(); b = ++released_) blocks_[b].reset();
