@@ -4,6 +4,9 @@
 // Every middle part of a job gets exactly the same bridging strokes (the
 // inputs do not change between parts), so they are worked out for the first
 // middle part and reused, with the same failure message, for every other.
+// They are kept as the runs that give them (BridgeGroups): a job whose
+// segments all span the frame holds a word per segment, not a group per
+// band, and each part works its groups out again from the segments.
 #include <algorithm>
 #include <cmath>
 #include <new>
