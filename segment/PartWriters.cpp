@@ -228,12 +228,26 @@ struct PlotPoints {
     }
 };
 
-// The work copy: the plot's points and the bridging strokes after them.
+// The work copy: the plot's points and the bridging strokes after them,
+// read in the walk's order.
 struct PartWorkPoints {
     const WorkPoints& pts = PartPoints;
-    double X(int32_t i) const { return pts.X(i); }
-    double Y(int32_t i) const { return pts.Y(i); }
+    mutable BridgeGroups::Cursor at{PartPoints.groups};
+    double X(int32_t i) const { return pts.X(i, at); }
+    double Y(int32_t i) const { return pts.Y(i, at); }
     bool Wide(int32_t i) const { return pts.IsWideX(i) || pts.IsWideY(i); }
+    int BlockSide(int32_t, const Band&) const { return 0; }
+};
+
+// The two pen-down points of one bridging group (points 2 and 3), as 0 and 1.
+struct GroupStroke {
+    double x[2], y[2];
+    explicit GroupStroke(const BridgeGroup& g)
+        : x{static_cast<double>(g.xLow), static_cast<double>(g.xHigh)},
+          y{static_cast<double>(g.YLow()), static_cast<double>(g.YHigh())} {}
+    double X(int32_t i) const { return x[i]; }
+    double Y(int32_t i) const { return y[i]; }
+    bool Wide(int32_t) const { return false; }
     int BlockSide(int32_t, const Band&) const { return 0; }
 };
 
@@ -459,33 +473,6 @@ StrokeList PlotStrokesOf(int32_t part) {
     return {list + gPlan.partFirst[part - 1], list + gPlan.partFirst[part]};
 }
 
-// Sorts the bridging groups by band, once a job.
-void SortGroupsByBand(PartPlan& gPlan) {
-    if (gPlan.groupsSorted) return;
-    const BridgeGroups& groups = PartPoints.groups;
-    gPlan.groupsByBand.resize(groups.size());
-    for (size_t g = 0; g < groups.size(); ++g) gPlan.groupsByBand[g] = static_cast<int32_t>(g);
-    std::stable_sort(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
-                     [&](int32_t a, int32_t b) { return groups[a].band < groups[b].band; });
-    gPlan.groupsSorted = true;
-}
-
-// Bridging groups whose stroke can write into middle part `part`: those of
-// its own band and of the two next to it, in the order they were appended.
-std::vector<int32_t> GroupsNear(int32_t part) {
-    PartPlan& gPlan = CurrentJob().gPlan;
-    const BridgeGroups& groups = PartPoints.groups;
-    SortGroupsByBand(gPlan);
-    auto byBand = [&](int32_t g, int64_t band) { return groups[g].band < band; };
-    auto from = std::lower_bound(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
-                                 int64_t{part} - 1, byBand);
-    auto to = std::lower_bound(gPlan.groupsByBand.begin(), gPlan.groupsByBand.end(),
-                               int64_t{part} + 2, byBand);
-    std::vector<int32_t> near(from, to);
-    std::sort(near.begin(), near.end());
-    return near;
-}
-
 // A run of a part's plot strokes (positions in its stroke list, to = -1:
 // to the end), and whether the part's bridging strokes follow it.
 struct Slice {
@@ -542,13 +529,15 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
     }
     if (!middle || !slice.bridges) return;
     // Every group registered in the stroke index (the last ones may be cut
-    // off when the index count says so).
+    // off when the index count says so) whose stroke can write into the
+    // part: those of its own band and of the two next to it.
     const int32_t registered = (boundCount - 2 * gPlan.plotStrokes) / 2;
-    for (int32_t g : GroupsNear(part)) {
-        if (g >= registered) break;
-        int32_t first = PartPoints.lastPlotIndex + 4 * g + 2;
-        walk.Walk(work, first, first + 1);
-    }
+    if (registered <= 0) return;
+    PartPoints.groups.Index();  // done already when parts are written ahead
+    PartPoints.groups.ForEachNear(part, static_cast<size_t>(registered), [&](const BridgeGroup& g) {
+        const GroupStroke stroke(g);
+        walk.Walk(stroke, 0, 1);
+    });
 }
 
 struct Failure {
@@ -868,7 +857,7 @@ void StartPartWriters() {
         if (PartCount >= 3) {
             WorkOutBridging();
             middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
-            if (gPlan.aligned) SortGroupsByBand(gPlan);
+            if (gPlan.aligned) PartPoints.groups.Index();
         }
         for (int64_t part = PrintSegments; part <= PartCount; ++part) {
             const Writer writer = WriterOf(static_cast<int32_t>(part));

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -89,31 +91,135 @@ struct BridgeGroup {
     int32_t YHigh() const;
 };
 
-// The bridging groups of a job, in blocks that never move: a job of many
-// bridges grows by one block at a time instead of holding an old and a new
-// copy of them all while a single array moves.
-class BridgeGroups {
+// 32-bit words in blocks that never move: a list of millions grows by one
+// block at a time instead of holding an old and a new copy while a single
+// array moves, and a list read once from the front gives its blocks back
+// as it goes.
+class WordList {
 public:
     size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const BridgeGroup& operator[](size_t g) const { return blocks_[g >> kShift][g & kMask]; }
-    const BridgeGroup& back() const { return (*this)[size_ - 1]; }
-    void push_back(const BridgeGroup& g) {
-        if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
-            blocks_.push_back(std::unique_ptr<BridgeGroup[]>(new BridgeGroup[size_t{1} << kShift]));
-        blocks_[size_ >> kShift][size_ & kMask] = g;
+    uint32_t operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    uint32_t& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+    void push_back(uint32_t w) {
+        if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size()) AddBlock();
+        blocks_[size_ >> kShift][size_ & kMask] = w;
         ++size_;
+    }
+    void resize(size_t n);  // n words, those beyond the old size unset
+    // Frees the blocks wholly before word i (which are not read again).
+    void ReleaseBefore(size_t i) {
+        for (size_t b = released_; b < (i >> kShift) && b < blocks_.size(); b = ++released_) blocks_[b].reset();
     }
     void clear() {
         blocks_.clear();
-        size_ = 0;
+        size_ = released_ = 0;
     }
 
 private:
+    void AddBlock() { blocks_.push_back(std::unique_ptr<uint32_t[]>(new uint32_t[size_t{1} << kShift])); }
     static constexpr unsigned kShift = 14;
     static constexpr size_t kMask = (size_t{1} << kShift) - 1;
-    std::vector<std::unique_ptr<BridgeGroup[]>> blocks_;
+    std::vector<std::unique_ptr<uint32_t[]>> blocks_;
     size_t size_ = 0;
+    size_t released_ = 0;
+};
+
+// The bridging groups of a job, held as what produces them. A segment that
+// fires a rule gives one run of groups for consecutive bands, up or down
+// from a starting band, with consecutive group numbers; its band range and
+// X values follow from the segment's points again, so a run costs one word
+// (its segment's first point and its direction) however many bands it
+// spans. The runs come in the order of the rules: those of section 1 (below
+// the frame, upward from band 2), of section 2 (above the frame, downward
+// from band N), then those of section 3 pass by pass (band j: downward from
+// j - 1 or upward from j + 1).
+class BridgeGroups {
+    struct Source {
+        double xp, yp, xq, yq;  // the points of a run's segment
+    };
+    struct Run {
+        int32_t p;
+        bool down;
+        int64_t from;   // its first band
+        int64_t count;  // of groups
+        Source at;
+        int64_t Band(int64_t k) const { return down ? from - k : from + k; }
+        BridgeGroup Group(int64_t k) const;
+    };
+
+public:
+    enum Section { kBelowFrame, kAboveFrame, kInside };
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Group g as it was appended (its X values worked out again).
+    BridgeGroup operator[](size_t g) const;
+    BridgeGroup back() const { return (*this)[size_ - 1]; }
+    void clear() { *this = BridgeGroups(); }
+
+    // Appending. The runs of a section follow those of the sections before
+    // it; within section 3 the passes come in increasing band order. The
+    // first group of a run of segment p, its points given:
+    void StartRun(Section section, int64_t pass, int32_t p, bool down, double xp, double yp, double xq, double yq);
+    void GrowRun() {
+        ++lastCount_;
+        ++size_;
+    }
+
+    // Worked out once all groups are appended, before any middle part is
+    // written (then only read, also by the threads that write parts ahead).
+    void Index();
+    // The groups among the first `registered` whose band is part - 1, part
+    // or part + 1 (for a middle part), in group-number order. Per call the
+    // work is that of the groups given plus a little per part.
+    template <class Visit>
+    void ForEachNear(int32_t part, size_t registered, Visit&& visit) const {
+        using V = std::remove_reference_t<Visit>;
+        EachNear(part, registered, [](void* v, const BridgeGroup& g) { (*static_cast<V*>(v))(g); },
+                 const_cast<void*>(static_cast<const void*>(&visit)));
+    }
+
+    // Reads groups in any order, fastest in increasing order (a walk over
+    // the points after the plot's keeps one).
+    class Cursor {
+    public:
+        explicit Cursor(const BridgeGroups& groups) : groups_(groups) {}
+        BridgeGroup At(size_t g);
+
+    private:
+        const BridgeGroups& groups_;
+        size_t r_ = SIZE_MAX;  // the run last read
+        int64_t first_ = 0;    // its first group
+        Run run_{};
+    };
+
+private:
+    static constexpr unsigned kBlockShift = 6;  // runs per block of the index: 64
+
+    size_t AboveFrom() const { return currentSection_ >= kAboveFrame ? aboveFrom_ : runs_.size(); }
+    size_t InsideFrom() const { return currentSection_ >= kInside ? insideFrom_ : runs_.size(); }
+    Run RunAt(size_t r) const;
+    int64_t PassOf(size_t r) const;  // section 3's pass that gave run r
+    size_t RunOfGroup(size_t g, int64_t& first) const;
+    void EachNear(int32_t part, size_t registered, void (*visit)(void*, const BridgeGroup&), void* context) const;
+
+    WordList runs_;  // per run: its segment's first point | bit 31 when downward
+    size_t aboveFrom_ = 0, insideFrom_ = 0;  // first run of sections 2 and 3
+    int currentSection_ = kBelowFrame;
+    // Section 3: the passes that gave runs, with their first runs, ascending.
+    std::vector<std::pair<int64_t, size_t>> passes_;
+    std::vector<int64_t> blockFirst_;  // first group number of each block of runs
+    // The segments of runs that start among the bridging points (only when
+    // the stroke index pairs bounds of different strokes), by run: reading
+    // them again would go back through the runs before.
+    std::vector<std::pair<size_t, Source>> bridgedSources_;
+    int64_t lastCount_ = 0;  // groups of the last run
+    size_t size_ = 0;
+    // The index: per block of runs, the highest band of its upward runs and
+    // the lowest of its downward ones (held to 1 .. N), as a tree.
+    bool indexed_ = false;
+    size_t leaves_ = 0;
+    std::vector<int32_t> upHigh_, downLow_;
 };
 
 // The work copy of a part's points: the plot's points (shared, never
@@ -128,12 +234,23 @@ struct WorkPoints {
     bool OnLowBorder(int32_t i) const { return (i - lastPlotIndex - 1) % 4 < 2; }
     double X(int32_t i) const {
         if (i <= lastPlotIndex) return x->Number(i);
-        const BridgeGroup& g = groups[GroupOf(i)];
-        return OnLowBorder(i) ? g.xLow : g.xHigh;
+        BridgeGroups::Cursor at(groups);
+        return X(i, at);
     }
     double Y(int32_t i) const {
         if (i <= lastPlotIndex) return y->Number(i);
-        const BridgeGroup& g = groups[GroupOf(i)];
+        BridgeGroups::Cursor at(groups);
+        return Y(i, at);
+    }
+    // The same through a cursor, for reading many in order.
+    double X(int32_t i, BridgeGroups::Cursor& at) const {
+        if (i <= lastPlotIndex) return x->Number(i);
+        const BridgeGroup g = at.At(static_cast<size_t>(GroupOf(i)));
+        return OnLowBorder(i) ? g.xLow : g.xHigh;
+    }
+    double Y(int32_t i, BridgeGroups::Cursor& at) const {
+        if (i <= lastPlotIndex) return y->Number(i);
+        const BridgeGroup g = at.At(static_cast<size_t>(GroupOf(i)));
         return OnLowBorder(i) ? g.YLow() : g.YHigh();
     }
     bool IsWideX(int32_t i) const { return i <= lastPlotIndex && x->IsWide(i); }
@@ -266,6 +383,11 @@ int32_t CheckedAdd(int32_t a, int32_t b);
 int32_t CheckedMul(int32_t a, int32_t b);
 // Border k: MarkLineLow + k x SegmentLength in 32 bits (throws Overflow).
 int32_t Border(int64_t k);
+// The X where the segment from (xp, yp) to (xq, yq) meets Y `border`,
+// rounded as RoundToLong does.
+int32_t CrossingX(double xp, double yp, double xq, double yq, int32_t border);
+// The band count from MarkLineLow to y, rounded down (a band's number - 1).
+double FarBand(double y);
 // A group was appended only once both its borders were worked out, so these
 // never fail.
 inline int32_t BridgeGroup::YLow() const { return Border(int64_t{band} - 1); }
@@ -304,9 +426,6 @@ struct PartPlan {
     std::vector<int32_t> partStrokes;
     bool listed = false;  // false: no lists, every part looks at every stroke
     YBlocks yBlocks;
-    // Bridging groups sorted by (band, group number), built on first need.
-    bool groupsSorted = false;
-    std::vector<int32_t> groupsByBand;
 };
 
 // What every part of one division shares, worked out once for the first

@@ -2,6 +2,8 @@
 // which points, and how a failure among them is reported.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <tuple>
 
 #include "tests/segment/SplitHarness.h"
@@ -144,6 +146,83 @@ TEST_F(Bridging, NoFixedLimitOnBridgingPoints) {
                                          PartPoints.groups.back().YLow(), PartPoints.groups.back().xHigh,
                                          PartPoints.groups.back().YHigh()}));
     EXPECT_EQ("PU0,100;PD0,100;PD0,200;PU0,200;PD0,200;PD0,200;\r\n\r\nPU0,200;\r\n\r\n", product.files["f2.plt"]);
+}
+
+
+// Jobs of hundreds of bridging runs of every kind (below the frame, above it,
+// inside it, from points on borders, up and down, ending in every band), so
+// that each middle part must find the runs near its band among many blocks
+// of them; also with the last run cut off by a failure, with a stroke index
+// that pairs bounds of different strokes (runs then start among the
+// bridging points), and written ahead on threads.
+TEST(BridgingRuns, ManyRunsGiveEveryPartWhatTheLiteralSplitGives) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    struct Restore {
+        ~Restore() { PartWorkers = 0; }
+    } restore;
+    struct Case {
+        int line;
+        int32_t parts;
+        int32_t maxBridgePoints;
+        int workers;      // -1: none
+        bool oddIndex;    // the plot starts with a pen-down command
+        bool sweep;       // the strokes move up through the frame one after the other
+        int strokes;
+        size_t atLeast;   // groups kept
+    };
+    const Case cases[] = {
+        {__LINE__, 30, INT32_MAX, -1, false, false, 300, 4000},
+        {__LINE__, 30, INT32_MAX, 3, false, false, 300, 4000},
+        // Blocks of runs near each other: most blocks are far from a part,
+        // and a pass's runs fill blocks of their own.
+        {__LINE__, 30, INT32_MAX, -1, false, true, 300, 500},
+        {__LINE__, 8, INT32_MAX, 4, false, true, 1500, 1500},
+        {__LINE__, 9, 2 * 4 * 500 + 4 * 3, -1, false, false, 300, 1003},  // cut off inside a run
+        {__LINE__, 9, 2 * 4 * 500 + 4 * 3, 2, false, false, 300, 1003},
+        {__LINE__, 12, INT32_MAX, -1, true, false, 300, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::mt19937 rng(c.line);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const int band = 40, top = c.parts * band;
+        int stroke = 0;
+        auto y = [&]() {
+            if (c.sweep) {
+                const int centre = -3 + stroke * (c.parts + 6) / c.strokes;
+                return (centre + pick(-3, 3)) * band + (pick(0, 1) ? pick(0, band) : 0);
+            }
+            switch (pick(0, 3)) {
+            case 0: return pick(-3 * band, 0);                   // below the frame
+            case 1: return pick(top, top + 3 * band);            // above it
+            case 2: return pick(-1, c.parts + 1) * band;         // on a border
+            default: return pick(0, top);
+            }
+        };
+        std::string plot = c.oddIndex ? "PD5,5;" : "";
+        for (stroke = 0; stroke < c.strokes; ++stroke) {
+            plot += "PU" + std::to_string(pick(0, 900)) + "," + std::to_string(y()) + ";PD";
+            const int points = pick(1, 5);
+            for (int i = 0; i < points; ++i)
+                plot += (i ? "," : "") + std::to_string(pick(0, 900)) + "," + std::to_string(y());
+            plot += ";";
+        }
+        literal::Job job;
+        job.plot = plot + "PU;";
+        job.partCount = c.parts;
+        job.topMm = top / 40.0;
+        job.maxBridgePoints = c.maxBridgePoints;
+        PartWorkers = c.workers;
+        const literal::Outcome expected = literal::Split(job);
+        const literal::Outcome actual = RunProduct(job, platform);
+        EXPECT_GE(PartPoints.groups.size(), c.atLeast);
+        EXPECT_TRUE(expected.files == actual.files);  // (too long to print)
+        EXPECT_EQ(expected.messages, actual.messages);
+        if (c.maxBridgePoints != INT32_MAX) {
+            EXPECT_EQ(static_cast<size_t>(c.maxBridgePoints / 4), PartPoints.groups.size());
+        }
+    }
 }
 
 }  // namespace
