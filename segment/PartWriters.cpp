@@ -619,7 +619,8 @@ public:
 
     // `tasks`: the slices of each part from the first one written ahead on,
     // in order (a part's slices one after the other).
-    PartPipeline(std::vector<Task> tasks, int workers) : tasks_(std::move(tasks)), streams_(tasks_.size()) {
+    PartPipeline(std::vector<Task> tasks, int workers)
+        : tasks_(std::move(tasks)), workers_(static_cast<size_t>(workers)), streams_(tasks_.size()) {
         for (size_t i = 0; i < tasks_.size(); ++i) {
             if (i == 0 || tasks_[i].part != tasks_[i - 1].part) firstOfPart_.push_back(i);
         }
@@ -649,28 +650,34 @@ public:
         std::exception_ptr error;
         bool ended = false;  // the writer would have stopped here
         std::unique_lock<std::mutex> lock(mutex_);
+        std::vector<Chunk> taken;
         for (size_t index = first; index < last; ++index) {
             Stream& stream = streams_[index];
             head_ = index;
-            changed_.notify_all();
+            workerWake_.notify_all();
             for (;;) {
-                changed_.wait(lock, [&] { return !stream.chunks.empty() || stream.done; });
+                mainWake_.wait(lock, [&] { return !stream.chunks.empty() || stream.done; });
                 if (stream.chunks.empty()) break;
-                const Chunk chunk = stream.chunks.front();
-                stream.chunks.pop_front();
-                if (!ended) {
-                    lock.unlock();
+                // All that is there is written in one go, the lock let go.
+                taken.assign(stream.chunks.begin(), stream.chunks.end());
+                stream.chunks.clear();
+                lock.unlock();
+                for (const Chunk& chunk : taken) {
+                    if (ended) break;
                     try {
                         file.Write(chunk.data, chunk.size);
                     } catch (const ProgramError& e) {
                         failure = Failure{e.number, e.description};
                         ended = true;
                     }
-                    lock.lock();
                 }
-                --held_;
-                spare_.push_back(chunk.data);
-                changed_.notify_all();
+                lock.lock();
+                const size_t before = held_;
+                held_ -= taken.size();
+                for (const Chunk& chunk : taken) spare_.push_back(chunk.data);
+                // Workers wait only at the limits: they are woken when a
+                // limit is left behind, not for every buffer.
+                if (before >= kHeldLimit && held_ < HeadLimit()) workerWake_.notify_all();
             }
             // The writer stops at the first failure: what later slices wrote
             // is dropped.
@@ -731,12 +738,16 @@ private:
         return buffer;
     }
 
+    // The slice being written to its file may hold more, so that it never
+    // waits for the slices after it, but not without end.
+    size_t HeadLimit() const { return 2 * kHeldLimit + workers_; }
+
     char* Hold(size_t index, char* full, size_t size) {
         std::unique_lock<std::mutex> lock(mutex_);
         streams_[index].chunks.push_back({full, size});
         ++held_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return stop_ || index <= head_ || held_ < kHeldLimit; });
+        if (index == head_) mainWake_.notify_one();
+        workerWake_.wait(lock, [&] { return stop_ || held_ < (index <= head_ ? HeadLimit() : kHeldLimit); });
         if (stop_) throw Stopped();
         return Spare();
     }
@@ -773,7 +784,7 @@ private:
             streams_[index].done = true;
             streams_[index].failure = std::move(failure);
             streams_[index].error = error;
-            changed_.notify_all();
+            if (index == head_) mainWake_.notify_one();
         }
     }
 
@@ -781,18 +792,20 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
-            changed_.notify_all();
+            workerWake_.notify_all();
         }
         for (std::thread& t : threads_) t.join();
         threads_.clear();
     }
 
     const std::vector<Task> tasks_;
+    const size_t workers_;
     std::vector<size_t> firstOfPart_;  // the first task of each part, and the end
     std::vector<Stream> streams_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable mainWake_;    // a chunk or the end of the slice being written
+    std::condition_variable workerWake_;  // a limit left behind, or the next slice's turn
     size_t next_ = 0;   // the next task a worker takes
     size_t head_ = 0;   // the task whose bytes are being written to its file
     size_t held_ = 0;   // buffers held in the streams
