@@ -18,11 +18,34 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
 
 namespace vantrel {
+
+// An allocator whose vectors leave elements added by resize() unset, for
+// columns that a reader fills after making room: the room is then touched
+// first by the threads that fill it, not all at once by the one making it.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // One coordinate column of the plot (X or Y of every point).
 class PointColumn {
@@ -37,7 +60,7 @@ public:
         bool readable;     // false beyond the double range: reading it overflows
     };
 
-    std::vector<int32_t> values;
+    std::vector<int32_t, UnsetAllocator<int32_t>> values;
     std::vector<Wide> wide;  // ascending index
     // The texts of the wide values, one after the other: "-123..." without
     // leading zeros.
@@ -63,6 +86,10 @@ public:
     // digits: decimal digits without leading zeros (non-empty, not "0").
     void PushWide(bool negative, std::string digits);
     void Truncate(int32_t n);
+    // Adds another column's values after this one's: its wide values at
+    // once, room left unset for the others, to be copied from
+    // block.values into the room returned.
+    int32_t* AppendBlock(const PointColumn& block);
     void Clear() {
         values.clear();
         wide.clear();
@@ -149,7 +176,8 @@ extern int32_t CheckedPartCount;
 extern int32_t PrintSegments;
 extern int32_t SkipSegments;
 extern PointColumn PltX, PltY;
-extern std::vector<char> PltPen;
+using PenColumn = std::vector<char, UnsetAllocator<char>>;
+extern PenColumn PltPen;
 extern int32_t LastPointIndex;
 // The stroke index: the bounds of the plot's strokes as the index lists
 // them, then two for every bridging group (its pen-down points 2 and 3).
@@ -197,17 +225,43 @@ extern WorkPoints PartPoints;  // PartX and PartY
 
 // --- The procedures ------------------------------------------------------
 void ReadPltPoints(const std::string& path);
+// Threads that read a large job's blocks besides the thread reading the
+// file: that many when above 0, none when below 0, and when 0 (as the
+// program leaves it) one a core up to three for a job of a few megabytes.
+extern int32_t ReadWorkers;
+// The bytes read at a time when the blocks are read on other threads (tests
+// make it small to put block ends everywhere).
+extern size_t ReadBlockBytes;
 // The reader's core, on bytes already in memory (also used by the file path).
 class PltPointReader {
 public:
     PltPointReader();  // empties PltX, PltY and PltPen to their placeholders
+    // A reader of one block of a job into columns of its own (emptied, no
+    // placeholders), for Place to add to the job's.
+    PltPointReader(PointColumn& x, PointColumn& y, PenColumn& pen);
     void Feed(const char* data, size_t size);
     void Finish();  // drops an unfinished last command, adds the closing point
+
+    // What a block reader read from bytes that follow those this reader has
+    // been fed, both ending just after a ";", is added in two steps: Place
+    // adds its wide values and room for the rest, which the caller then
+    // copies from the block's columns into the room (the columns may move
+    // only in a Place that does not Fit).
+    struct Room {
+        int32_t* x;
+        int32_t* y;
+        char* pen;
+    };
+    bool Fits(const PointColumn& x, const PointColumn& y, const PenColumn& pen) const;
+    Room Place(const PointColumn& x, const PointColumn& y, const PenColumn& pen);
 
 private:
     void Char(char c);
     void StoreValue(bool isX);
 
+    PointColumn& x_;
+    PointColumn& y_;
+    PenColumn& pens_;
     int command_ = 0;  // characters of the current command so far
     char first_ = 0, second_ = 0;
     char pen_ = kPenNone;  // of the current command; kPenNone: ignored
