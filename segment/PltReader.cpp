@@ -115,6 +115,40 @@ int32_t* PointColumn::AppendBlock(const PointColumn& block) {
     return values.data() + base;
 }
 
+// --- PenColumn ---------------------------------------------------------------
+
+char PenColumn::Other(char pen) { return pen == kPenUp ? kPenDown : kPenUp; }
+
+void PenColumn::Truncate(size_t n) {
+    if (n >= size_) return;
+    while (!changes_.empty() && static_cast<size_t>(changes_.back()) >= n) changes_.pop_back();
+    size_ = n;
+    if (n > 0) last_ = PenOfRun(changes_.size());
+}
+
+PenColumn::Room PenColumn::Place(const PenColumn& block) {
+    Room room{nullptr, static_cast<int32_t>(size_)};
+    if (block.size_ == 0) return room;
+    if (size_ == 0) {
+        first_ = block.first_;
+    } else if (block.first_ != last_) {
+        if (changes_.empty()) second_ = block.first_;
+        changes_.push_back(static_cast<int32_t>(size_));
+    }
+    if (changes_.empty()) second_ = block.second_;
+    const size_t at = changes_.size();
+    changes_.resize(at + block.changes_.size());
+    room.changes = changes_.data() + at;
+    last_ = block.last_;
+    size_ += block.size_;
+    return room;
+}
+
+void PenColumn::CopyChanges(const PenColumn& block, Room room) {
+    std::transform(block.changes_.begin(), block.changes_.end(), room.changes,
+                   [offset = room.offset](int32_t a) { return a + offset; });
+}
+
 // --- The reader ------------------------------------------------------------
 
 namespace {
@@ -130,7 +164,8 @@ PltPointReader::PltPointReader() : x_(PltX), y_(PltY), pens_(PltPen) {
     PltX.Push(0);
     PltY.Push(0);
     // The pen states are rewritten from index 1 on; index 0 never gets one.
-    PltPen.assign(1, kPenNone);
+    PltPen.clear();
+    PltPen.push_back(kPenNone);
 }
 
 PltPointReader::PltPointReader(PointColumn& x, PointColumn& y, PenColumn& pen)
@@ -143,15 +178,14 @@ PltPointReader::PltPointReader(PointColumn& x, PointColumn& y, PenColumn& pen)
 bool PltPointReader::Fits(const PointColumn& x, const PointColumn& y, const PenColumn& pen) const {
     return x_.values.capacity() - x_.values.size() >= x.values.size() &&
            y_.values.capacity() - y_.values.size() >= y.values.size() &&
-           pens_.capacity() - pens_.size() >= pen.size();
+           pens_.Fits(pen);
 }
 
 PltPointReader::Room PltPointReader::Place(const PointColumn& x, const PointColumn& y, const PenColumn& pen) {
     Room room;
     room.x = x_.AppendBlock(x);
     room.y = y_.AppendBlock(y);
-    pens_.resize(pens_.size() + pen.size());
-    room.pen = pens_.data() + pens_.size() - pen.size();
+    room.pen = pens_.Place(pen);
     markX_ = x_.size();
     markY_ = y_.size();
     return room;
@@ -274,7 +308,7 @@ void PltPointReader::Finish() {
         // The last command has no ";": nothing of it is kept.
         x_.Truncate(markX_);
         y_.Truncate(markY_);
-        pens_.resize(markX_);
+        pens_.Truncate(static_cast<size_t>(markX_));
     }
     int32_t last = x_.size();  // j + 1
     x_.Push(0);
@@ -283,7 +317,7 @@ void PltPointReader::Finish() {
     y_.Truncate(last);
     while (y_.size() < last) y_.Push(0);
     y_.Push(0);
-    pens_.resize(last, kPenNone);
+    // Every X value came with its pen, so the pens reach index j too.
     pens_.push_back(kPenUp);
 }
 
@@ -465,7 +499,7 @@ private:
             if (placed) {
                 std::copy(b->x.values.begin(), b->x.values.end(), room.x);
                 std::copy(b->y.values.begin(), b->y.values.end(), room.y);
-                std::copy(b->pen.begin(), b->pen.end(), room.pen);
+                PenColumn::CopyChanges(b->pen, room.pen);
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -513,7 +547,6 @@ void ReadPltPoints(const std::string& path) {
         const size_t points = static_cast<size_t>(size / 8) + 2;
         PltX.values.reserve(points);
         PltY.values.reserve(points);
-        PltPen.reserve(points);
     }
     if (const int workers = ReadThreads(size); workers > 0) {
         BlockReading reading(reader, workers, std::max<size_t>(ReadBlockBytes, 1));

@@ -176,7 +176,65 @@ extern int32_t CheckedPartCount;
 extern int32_t PrintSegments;
 extern int32_t SkipSegments;
 extern PointColumn PltX, PltY;
-using PenColumn = std::vector<char, UnsetAllocator<char>>;
+// The pen states of a run of points, held only where they change: a byte a
+// point would be fresh memory for every point read, while the stroke index
+// needs only the changes. Past its first point a column holds "U" and "D"
+// only, so its runs after the first alternate between the two.
+class PenColumn {
+public:
+    size_t size() const { return size_; }
+    char operator[](size_t i) const {
+        const auto run = std::upper_bound(changes_.begin(), changes_.end(), static_cast<int32_t>(i));
+        return PenOfRun(static_cast<size_t>(run - changes_.begin()));
+    }
+    // pen: kPenUp or kPenDown, except at the first point.
+    void push_back(char pen) {
+        if (size_ == 0) {
+            first_ = pen;
+        } else if (pen != last_) {
+            if (changes_.empty()) second_ = pen;
+            changes_.push_back(static_cast<int32_t>(size_));
+        }
+        last_ = pen;
+        ++size_;
+    }
+    void Truncate(size_t n);
+    void clear() {
+        size_ = 0;
+        changes_.clear();
+    }
+    // Empties the column and gives its memory back.
+    void Release() {
+        clear();
+        decltype(changes_)().swap(changes_);
+    }
+    size_t Changes() const { return changes_.size(); }
+    // Calls change(a, pen, before) for every point a where the pen differs
+    // from the point before's, in order.
+    template <class Change>
+    void ForEachChange(Change&& change) const {
+        for (size_t k = 0; k < changes_.size(); ++k) change(changes_[k], PenOfRun(k + 1), PenOfRun(k));
+    }
+
+    // Adding another column's pens after this one's, in two steps: Place
+    // makes room for its changes, CopyChanges fills it (the changes may move
+    // only in a Place that does not Fit).
+    bool Fits(const PenColumn& block) const { return changes_.capacity() - changes_.size() > block.changes_.size(); }
+    struct Room {
+        int32_t* changes;
+        int32_t offset;
+    };
+    Room Place(const PenColumn& block);
+    static void CopyChanges(const PenColumn& block, Room room);
+
+private:
+    char PenOfRun(size_t k) const { return k == 0 ? first_ : k % 2 == 1 ? second_ : Other(second_); }
+    static char Other(char pen);
+
+    size_t size_ = 0;
+    char first_ = 0, second_ = 0, last_ = 0;
+    std::vector<int32_t, UnsetAllocator<int32_t>> changes_;  // ascending
+};
 extern PenColumn PltPen;
 extern int32_t LastPointIndex;
 // The stroke index: the bounds of the plot's strokes as the index lists
@@ -198,6 +256,7 @@ public:
         groups_ = 0;
     }
     void push_back(int32_t bound) { plot_.push_back(bound); }  // before any group
+    void reserve(size_t n) { plot_.reserve(n); }
     // A group after the plot's last point `lastPlotIndex`, four points each.
     void PushGroup(int32_t lastPlotIndex) {
         groupBase_ = lastPlotIndex;
@@ -250,7 +309,7 @@ public:
     struct Room {
         int32_t* x;
         int32_t* y;
-        char* pen;
+        PenColumn::Room pen;
     };
     bool Fits(const PointColumn& x, const PointColumn& y, const PenColumn& pen) const;
     Room Place(const PointColumn& x, const PointColumn& y, const PenColumn& pen);

@@ -105,7 +105,7 @@ std::vector<std::string> Columns() {
     for (int32_t i = 0; i < PltY.size(); ++i) {
         all.push_back("y " + PltY.Text(i) + (PltY.Readable(i) ? " " + std::to_string(PltY.Number(i)) : " -"));
     }
-    for (char pen : PltPen) all.push_back(std::string("pen ") + (pen == kPenNone ? '0' : pen));
+    for (size_t i = 0; i < PltPen.size(); ++i) all.push_back(std::string("pen ") + (PltPen[i] == kPenNone ? '0' : PltPen[i]));
     return all;
 }
 
