@@ -322,14 +322,14 @@ void PltPointReader::Finish() {
 }
 
 int32_t ReadWorkers = 0;
-size_t ReadBlockBytes = size_t{1} << 18;
+size_t ReadBlockBytes = size_t{1} << 16;
 
 namespace {
 // The block of the reader on one thread.
 constexpr size_t kBlock = size_t{1} << 20;
 // Below this the threads cost more than they take over.
 constexpr uint64_t kThreadedBytes = uint64_t{4} << 20;
-constexpr int kMostReadWorkers = 3;
+constexpr unsigned kMostReadWorkers = 4;
 
 // A job read on several threads. After every ";" the reader starts over:
 // whatever a command left behind is set anew before the next command's
@@ -528,8 +528,9 @@ private:
 int ReadThreads(uint64_t size) {
     if (ReadWorkers != 0) return ReadWorkers;
     if (size < kThreadedBytes) return 0;
+    // One worker beside the thread reading the file gains nothing.
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores < 2 ? 0 : static_cast<int>(std::min<unsigned>(cores - 1, kMostReadWorkers));
+    return cores < 3 ? 0 : static_cast<int>(std::min(cores - 1, kMostReadWorkers));
 }
 }  // namespace
 

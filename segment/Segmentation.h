@@ -286,7 +286,8 @@ extern WorkPoints PartPoints;  // PartX and PartY
 void ReadPltPoints(const std::string& path);
 // Threads that read a large job's blocks besides the thread reading the
 // file: that many when above 0, none when below 0, and when 0 (as the
-// program leaves it) one a core up to three for a job of a few megabytes.
+// program leaves it) one a core but one, up to four, for a job of a few
+// megabytes on a machine of three cores or more.
 extern int32_t ReadWorkers;
 // The bytes read at a time when the blocks are read on other threads (tests
 // make it small to put block ends everywhere).

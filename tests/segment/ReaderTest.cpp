@@ -115,9 +115,10 @@ TEST(PltReader, BlocksReadOnThreadsGiveTheSameColumns) {
     MemoryPlatform platform;
     SetPlatform(&platform);
     struct Restore {
+        size_t blockBytes = ReadBlockBytes;
         ~Restore() {
             ReadWorkers = 0;
-            ReadBlockBytes = size_t{1} << 18;
+            ReadBlockBytes = blockBytes;
         }
     } restore;
     std::mt19937 rng(20261214);
