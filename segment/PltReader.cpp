@@ -548,6 +548,7 @@ void ReadPltPoints(const std::string& path) {
         const size_t points = static_cast<size_t>(size / 8) + 2;
         PltX.values.reserve(points);
         PltY.values.reserve(points);
+        PltPen.reserve(points);
     }
     if (const int workers = ReadThreads(size); workers > 0) {
         BlockReading reading(reader, workers, std::max<size_t>(ReadBlockBytes, 1));

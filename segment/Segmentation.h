@@ -209,6 +209,8 @@ public:
         decltype(changes_)().swap(changes_);
     }
     size_t Changes() const { return changes_.size(); }
+    // Room for changes at as many points.
+    void reserve(size_t points) { changes_.reserve(points); }
     // Calls change(a, pen, before) for every point a where the pen differs
     // from the point before's, in order.
     template <class Change>
