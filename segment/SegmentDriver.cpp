@@ -126,7 +126,13 @@ void IndexStrokes() {
     // A stroke starts or ends only where the pen changes.
     PltPen.ForEachChange([](int32_t a, char pen, char before) {
         if (pen == kPenDown && before == kPenUp) {
-            bool samePlace = PltX.SameText(a - 1, PltX, a) && PltY.SameText(a - 1, PltY, a);
+            // Values that 32 bits hold have the same text when they are equal.
+            const int32_t x0 = PltX.values[a - 1], x1 = PltX.values[a];
+            const int32_t y0 = PltY.values[a - 1], y1 = PltY.values[a];
+            const bool narrow = x0 != PointColumn::kWide && x1 != PointColumn::kWide && y0 != PointColumn::kWide &&
+                                y1 != PointColumn::kWide;
+            bool samePlace = narrow ? x0 == x1 && y0 == y1
+                                    : PltX.SameText(a - 1, PltX, a) && PltY.SameText(a - 1, PltY, a);
             StrokeBounds.push_back(samePlace ? a : a - 1);
         } else if (pen == kPenUp && before == kPenDown) {
             StrokeBounds.push_back(a - 1);
