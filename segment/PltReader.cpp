@@ -331,12 +331,14 @@ constexpr size_t kBlock = size_t{1} << 20;
 constexpr uint64_t kThreadedBytes = uint64_t{4} << 20;
 constexpr unsigned kMostReadWorkers = 4;
 
-// A job read on several threads. After every ";" the reader starts over:
-// whatever a command left behind is set anew before the next command's
-// values (at its second character), and nothing is kept past a ";" that a
-// later command reads. So the thread reading the file cuts it into blocks
-// that end just after a ";", the workers read each block into columns of
-// its own, and add them to the job's strictly in file order.
+// A job read on several threads. Every ";" ends the command it is in,
+// whatever its length, and the reader then starts over: line breaks are
+// skipped wherever they are, and all that a command left behind is set anew
+// at the next command's second character, before any of its values. So the
+// thread reading the file cuts it into blocks that end just after a ";",
+// the workers read each block into columns of its own, and add them to the
+// job's strictly in file order; only the bytes after the last ";" are read
+// on this thread, where an unfinished last command is dropped as ever.
 class BlockReading {
 public:
     BlockReading(PltPointReader& reader, int workers, size_t blockBytes) : reader_(reader), blockBytes_(blockBytes) {

@@ -221,6 +221,7 @@ public:
     // Adding another column's pens after this one's, in two steps: Place
     // makes room for its changes, CopyChanges fills it (the changes may move
     // only in a Place that does not Fit).
+    // (One change more where the block meets this column.)
     bool Fits(const PenColumn& block) const { return changes_.capacity() - changes_.size() > block.changes_.size(); }
     struct Room {
         int32_t* changes;
