@@ -168,26 +168,43 @@ PltPointReader::PltPointReader() : x_(PltX), y_(PltY), pens_(PltPen) {
     PltPen.push_back(kPenNone);
 }
 
-PltPointReader::PltPointReader(PointColumn& x, PointColumn& y, PenColumn& pen)
-    : x_(x), y_(y), pens_(pen), markX_(0), markY_(0) {
+PltPointReader::PltPointReader(PointColumn& x, PointColumn& y, PenColumn& pen, const Entry& entry)
+    : x_(x), y_(y), pens_(pen) {
     x.Clear();
     y.Clear();
     pen.clear();
+    Enter(entry);
+    markX_ = markY_ = entry.inCommand ? -1 : 0;
 }
 
-bool PltPointReader::Fits(const PointColumn& x, const PointColumn& y, const PenColumn& pen) const {
-    return x_.values.capacity() - x_.values.size() >= x.values.size() &&
-           y_.values.capacity() - y_.values.size() >= y.values.size() &&
-           pens_.Fits(pen);
+void PltPointReader::Enter(const Entry& entry) {
+    // After a separator nothing of the values before is left; past its
+    // third character a command's length no longer matters.
+    command_ = entry.inCommand ? kLongCommand : 0;
+    pen_ = entry.pen;
+    xFlag_ = entry.xFlag;
+    negative_ = false;
+    digits_[0] = digits_[1] = 0;
+    longDigits_[0] = longDigits_[1] = false;
+    longText_[0].clear();
+    longText_[1].clear();
 }
 
-PltPointReader::Room PltPointReader::Place(const PointColumn& x, const PointColumn& y, const PenColumn& pen) {
+bool PltPointReader::Fits(const PltPointReader& block) const {
+    return x_.values.capacity() - x_.values.size() >= block.x_.values.size() &&
+           y_.values.capacity() - y_.values.size() >= block.y_.values.size() && pens_.Fits(block.pens_);
+}
+
+PltPointReader::Room PltPointReader::Place(const PltPointReader& block) {
+    const int32_t baseX = x_.size(), baseY = y_.size();
     Room room;
-    room.x = x_.AppendBlock(x);
-    room.y = y_.AppendBlock(y);
-    room.pen = pens_.Place(pen);
-    markX_ = x_.size();
-    markY_ = y_.size();
+    room.x = x_.AppendBlock(block.x_);
+    room.y = y_.AppendBlock(block.y_);
+    room.pen = pens_.Place(block.pens_);
+    if (block.markX_ >= 0) {
+        markX_ = baseX + block.markX_;
+        markY_ = baseY + block.markY_;
+    }
     return room;
 }
 
@@ -226,11 +243,7 @@ inline void PltPointReader::Char(char c) {
             command_ = 0;
             return;
         }
-        pen_ = kPenNone;
-        if (first_ == 'P') {
-            if (second_ == 'D') pen_ = kPenDown;
-            else if (second_ == 'U' || second_ == 'A') pen_ = kPenUp;
-        }
+        pen_ = PenOfCommand(first_, second_);
         xFlag_ = true;
         negative_ = false;
         digits_[0] = digits_[1] = 0;
@@ -331,6 +344,36 @@ constexpr size_t kBlock = size_t{1} << 20;
 constexpr uint64_t kThreadedBytes = uint64_t{4} << 20;
 constexpr unsigned kMostReadWorkers = 4;
 
+// Moves a cut at `from`, where the reader is as `entry` says and no ";"
+// follows, on to just after the last separator of the command there, when
+// that command's first two characters are behind it; gives the new cut,
+// with `entry` saying where the reader is then.
+size_t CutInCommand(const char* bytes, size_t from, size_t size, PltPointReader::Entry& entry) {
+    size_t at = from;
+    PltPointReader::Entry there = entry;
+    if (!there.inCommand) {
+        char head[2];
+        int seen = 0;
+        while (at < size && seen < 2) {
+            const char c = bytes[at++];
+            if (c != '\r' && c != '\n') head[seen++] = c;
+        }
+        if (seen < 2) return from;
+        there.inCommand = true;
+        there.pen = PenOfCommand(head[0], head[1]);
+        there.xFlag = true;
+    }
+    size_t cut = size;
+    while (cut > at && bytes[cut - 1] != ',' && bytes[cut - 1] != ' ') --cut;
+    if (cut == at) return from;
+    // Every separator of a command with a pen turns from X to Y or back.
+    size_t separators = 0;
+    for (size_t i = at; i < cut; ++i) separators += (bytes[i] == ',') | (bytes[i] == ' ');
+    if (separators % 2 == 1) there.xFlag = !there.xFlag;
+    entry = there;
+    return cut;
+}
+
 // A job read on several threads. Every ";" ends the command it is in,
 // whatever its length, and the reader then starts over: line breaks are
 // skipped wherever they are, and all that a command left behind is set anew
@@ -375,8 +418,9 @@ public:
 
     // Reads the whole file into the reader.
     void Run(InputFile& file) {
-        size_t carried = 0;        // bytes after the last ";" handed out
-        bool midCommand = false;   // this thread's reader is inside a command
+        size_t carried = 0;        // bytes after the last cut
+        PltPointReader::Entry next;  // where they start
+        bool midCommand = false;   // this thread's reader is inside a command no block could end in
         for (;;) {
             Block* b = TakeFree();
             if (!b) break;
@@ -389,20 +433,33 @@ public:
             }
             const size_t size = carried + n;
             size_t begin = 0;
+            PltPointReader::Entry entry = next;
             if (midCommand) {
-                // A command longer than a block is read here up to its ";".
+                // That command is read here up to its ";".
                 const char* semi = static_cast<const char*>(std::memchr(bytes, ';', size));
                 begin = semi ? static_cast<size_t>(semi - bytes) + 1 : size;
                 reader_.Feed(bytes, begin);
                 midCommand = semi == nullptr;
+                entry = PltPointReader::Entry();
             }
+            // Cut after the last ";", or failing that where the entry is,
+            // and then on inside the command there.
             size_t cut = size;
             const size_t noSemicolon = std::max(begin, carried);  // the carry has none
             while (cut > noSemicolon && bytes[cut - 1] != ';') --cut;
+            PltPointReader::Entry after;
             if (cut == noSemicolon) {
-                // No ";" in what is left: this thread goes on with it once
+                cut = begin;
+                after = entry;
+            }
+            if (!midCommand) cut = CutInCommand(bytes, cut, size, after);
+            if (cut == begin) {
+                // Nothing to hand out: this thread goes on with it once
                 // every block before it is in.
-                if (!midCommand) Drain();
+                if (!midCommand) {
+                    Drain();
+                    reader_.Enter(entry);
+                }
                 reader_.Feed(bytes + begin, size - begin);
                 midCommand = true;
                 carried = 0;
@@ -411,11 +468,14 @@ public:
             }
             carried = size - cut;
             std::memcpy(carry_.get(), bytes + cut, carried);
+            next = after;
             b->begin = begin;
             b->size = cut - begin;
+            b->entry = entry;
             Hand(b);
         }
         Drain();
+        if (!midCommand) reader_.Enter(next);
         reader_.Feed(carry_.get(), carried);
     }
 
@@ -423,6 +483,7 @@ private:
     struct Block {
         std::unique_ptr<char[]> bytes;
         size_t begin = 0, size = 0;
+        PltPointReader::Entry entry;
         uint64_t number = 0;
         PointColumn x, y;
         PenColumn pen;
@@ -466,8 +527,8 @@ private:
                 queue_.pop_front();
             }
             std::exception_ptr failure;
+            PltPointReader block(b->x, b->y, b->pen, b->entry);
             try {
-                PltPointReader block(b->x, b->y, b->pen);
                 block.Feed(b->bytes.get() + b->begin, b->size);
             } catch (...) {
                 failure = std::current_exception();
@@ -482,12 +543,12 @@ private:
                 if (stop_) return;
                 if (!failure && !failure_) {
                     try {
-                        if (!reader_.Fits(b->x, b->y, b->pen)) {
+                        if (!reader_.Fits(block)) {
                             // The columns move: not while a block is copied into them.
                             changed_.wait(lock, [this] { return stop_ || copying_ == 0; });
                             if (stop_) return;
                         }
-                        room = reader_.Place(b->x, b->y, b->pen);
+                        room = reader_.Place(block);
                         placed = true;
                         ++copying_;
                     } catch (...) {

@@ -299,24 +299,32 @@ extern size_t ReadBlockBytes;
 class PltPointReader {
 public:
     PltPointReader();  // empties PltX, PltY and PltPen to their placeholders
+    // Where a block of a job starts: just after a ";", or inside a command
+    // just after one of its separators, beyond its first two characters.
+    struct Entry {
+        bool inCommand = false;
+        char pen = kPenNone;  // the command's
+        bool xFlag = true;    // its next value is an X value
+    };
     // A reader of one block of a job into columns of its own (emptied, no
     // placeholders), for Place to add to the job's.
-    PltPointReader(PointColumn& x, PointColumn& y, PenColumn& pen);
+    PltPointReader(PointColumn& x, PointColumn& y, PenColumn& pen, const Entry& entry);
     void Feed(const char* data, size_t size);
     void Finish();  // drops an unfinished last command, adds the closing point
+    // Goes on as if fed up to a place described by the entry.
+    void Enter(const Entry& entry);
 
     // What a block reader read from bytes that follow those this reader has
-    // been fed, both ending just after a ";", is added in two steps: Place
-    // adds its wide values and room for the rest, which the caller then
-    // copies from the block's columns into the room (the columns may move
-    // only in a Place that does not Fit).
+    // been fed is added in two steps: Place adds its wide values and room
+    // for the rest, which the caller then copies from the block's columns
+    // into the room (the columns may move only in a Place that does not Fit).
     struct Room {
         int32_t* x;
         int32_t* y;
         PenColumn::Room pen;
     };
-    bool Fits(const PointColumn& x, const PointColumn& y, const PenColumn& pen) const;
-    Room Place(const PointColumn& x, const PointColumn& y, const PenColumn& pen);
+    bool Fits(const PltPointReader& block) const;
+    Room Place(const PltPointReader& block);
 
 private:
     void Char(char c);
@@ -332,9 +340,18 @@ private:
     bool longDigits_[2] = {false, false};
     uint64_t digits_[2] = {0, 0};
     std::string longText_[2];
-    // Sizes at the start of the current command, to drop it when unfinished.
+    // Sizes at the start of the current command, to drop it when unfinished
+    // (-1 in a block reader until its first ";": the command began before).
     int32_t markX_ = 1, markY_ = 1;
 };
+
+// The pen of a command from its first two characters: kPenNone for one
+// that carries no points.
+inline char PenOfCommand(char first, char second) {
+    if (first != 'P') return kPenNone;
+    if (second == 'D') return kPenDown;
+    return second == 'U' || second == 'A' ? kPenUp : kPenNone;
+}
 
 // The mark frame's edges in millimetres, each read through its own chain.
 struct MarkFrameSource {

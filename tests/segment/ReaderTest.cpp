@@ -128,16 +128,21 @@ TEST(PltReader, BlocksReadOnThreadsGiveTheSameColumns) {
     static const char* const pieces[] = {";",  ";",   ";", "PD", "PU", "PA", "P",  "D",   "pd", "IN",
                                          "SP1", ",",  ",", " ",  "-",  ".",  "\r\n", "\n", "\r", "P;",
                                          "PD;", "PU;", ";;", "PD,", "U;"};
-    for (int i = 0; i < 600; ++i) {
+    // Commands of many values too, where blocks end inside a command.
+    static const char* const inCommand[] = {",", ",", " ", "-", ".", "\r\n", "\n", "P", "D"};
+    for (int i = 0; i < 900; ++i) {
         std::string plot;
-        const int n = pick(0, 120);
+        const bool longCommands = i % 3 == 1;
+        const int n = pick(0, longCommands ? 300 : 120);
         for (int k = 0; k < n; ++k) {
             switch (pick(0, 9)) {
                 case 0: plot += std::string(static_cast<size_t>(pick(10, 40)), static_cast<char>('1' + pick(0, 8))); break;
                 case 1:
                 case 2: plot += std::to_string(pick(-3000000, 3000000)) + "," + std::to_string(pick(0, 99)); break;
                 case 3: plot += std::to_string(2147483640LL + pick(0, 20)); break;
-                default: plot += pieces[pick(0, static_cast<int>(std::size(pieces)) - 1)];
+                default:
+                    if (longCommands && pick(0, 20) != 0) plot += inCommand[pick(0, static_cast<int>(std::size(inCommand)) - 1)];
+                    else plot += pieces[pick(0, static_cast<int>(std::size(pieces)) - 1)];
             }
         }
         if (pick(0, 3) == 0) plot += "PD1,2";  // an unfinished last command
