@@ -377,11 +377,14 @@ size_t CutInCommand(const char* bytes, size_t from, size_t size, PltPointReader:
 // A job read on several threads. Every ";" ends the command it is in,
 // whatever its length, and the reader then starts over: line breaks are
 // skipped wherever they are, and all that a command left behind is set anew
-// at the next command's second character, before any of its values. So the
-// thread reading the file cuts it into blocks that end just after a ";",
-// the workers read each block into columns of its own, and add them to the
-// job's strictly in file order; only the bytes after the last ";" are read
-// on this thread, where an unfinished last command is dropped as ever.
+// at the next command's second character, before any of its values. Inside
+// a command, just after a separator, the reader holds only the command's
+// pen and whether an X or a Y value comes next. So the thread reading the
+// file cuts it into blocks that end just after a ";" or such a separator,
+// the workers read each block, from where the one before ended, into
+// columns of its own, and add them to the job's strictly in file order;
+// only the bytes after the last cut are read on this thread, where an
+// unfinished last command is dropped as ever.
 class BlockReading {
 public:
     BlockReading(PltPointReader& reader, int workers, size_t blockBytes) : reader_(reader), blockBytes_(blockBytes) {
