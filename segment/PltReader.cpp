@@ -6,8 +6,15 @@
 // always accepted must keep cutting the same way.
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/Errors.h"
 #include "segment/Segmentation.h"
@@ -16,7 +23,7 @@
 namespace vantrel {
 
 PointColumn PltX, PltY;
-std::vector<char> PltPen;
+PenColumn PltPen;
 
 // --- PointColumn -----------------------------------------------------------
 
@@ -95,6 +102,53 @@ void PointColumn::Truncate(int32_t n) {
     texts.resize(wide.empty() ? 0 : wide.back().at + wide.back().length);
 }
 
+int32_t* PointColumn::AppendBlock(const PointColumn& block) {
+    const int32_t base = size();
+    const uint64_t textBase = texts.size();
+    values.resize(values.size() + block.values.size());
+    for (Wide w : block.wide) {
+        w.index += base;
+        w.at += textBase;
+        wide.push_back(w);
+    }
+    texts += block.texts;
+    return values.data() + base;
+}
+
+// --- PenColumn ---------------------------------------------------------------
+
+char PenColumn::Other(char pen) { return pen == kPenUp ? kPenDown : kPenUp; }
+
+void PenColumn::Truncate(size_t n) {
+    if (n >= size_) return;
+    while (!changes_.empty() && static_cast<size_t>(changes_.back()) >= n) changes_.pop_back();
+    size_ = n;
+    if (n > 0) last_ = PenOfRun(changes_.size());
+}
+
+PenColumn::Room PenColumn::Place(const PenColumn& block) {
+    Room room{nullptr, static_cast<int32_t>(size_)};
+    if (block.size_ == 0) return room;
+    if (size_ == 0) {
+        first_ = block.first_;
+    } else if (block.first_ != last_) {
+        if (changes_.empty()) second_ = block.first_;
+        changes_.push_back(static_cast<int32_t>(size_));
+    }
+    if (changes_.empty()) second_ = block.second_;
+    const size_t at = changes_.size();
+    changes_.resize(at + block.changes_.size());
+    room.changes = changes_.data() + at;
+    last_ = block.last_;
+    size_ += block.size_;
+    return room;
+}
+
+void PenColumn::CopyChanges(const PenColumn& block, Room room) {
+    std::transform(block.changes_.begin(), block.changes_.end(), room.changes,
+                   [offset = room.offset](int32_t a) { return a + offset; });
+}
+
 // --- The reader ------------------------------------------------------------
 
 namespace {
@@ -104,18 +158,59 @@ constexpr uint64_t kLongDigits = 100000000000000000ULL;  // 10^17
 constexpr int kLongCommand = 4;
 }  // namespace
 
-PltPointReader::PltPointReader() {
+PltPointReader::PltPointReader() : x_(PltX), y_(PltY), pens_(PltPen) {
     PltX.Clear();
     PltY.Clear();
     PltX.Push(0);
     PltY.Push(0);
     // The pen states are rewritten from index 1 on; index 0 never gets one.
-    PltPen.assign(1, kPenNone);
+    PltPen.clear();
+    PltPen.push_back(kPenNone);
+}
+
+PltPointReader::PltPointReader(PointColumn& x, PointColumn& y, PenColumn& pen, const Entry& entry)
+    : x_(x), y_(y), pens_(pen) {
+    x.Clear();
+    y.Clear();
+    pen.clear();
+    Enter(entry);
+    markX_ = markY_ = entry.inCommand ? -1 : 0;
+}
+
+void PltPointReader::Enter(const Entry& entry) {
+    // After a separator nothing of the values before is left; past its
+    // third character a command's length no longer matters.
+    command_ = entry.inCommand ? kLongCommand : 0;
+    pen_ = entry.pen;
+    xFlag_ = entry.xFlag;
+    negative_ = false;
+    digits_[0] = digits_[1] = 0;
+    longDigits_[0] = longDigits_[1] = false;
+    longText_[0].clear();
+    longText_[1].clear();
+}
+
+bool PltPointReader::Fits(const PltPointReader& block) const {
+    return x_.values.capacity() - x_.values.size() >= block.x_.values.size() &&
+           y_.values.capacity() - y_.values.size() >= block.y_.values.size() && pens_.Fits(block.pens_);
+}
+
+PltPointReader::Room PltPointReader::Place(const PltPointReader& block) {
+    const int32_t baseX = x_.size(), baseY = y_.size();
+    Room room;
+    room.x = x_.AppendBlock(block.x_);
+    room.y = y_.AppendBlock(block.y_);
+    room.pen = pens_.Place(block.pens_);
+    if (block.markX_ >= 0) {
+        markX_ = baseX + block.markX_;
+        markY_ = baseY + block.markY_;
+    }
+    return room;
 }
 
 void PltPointReader::StoreValue(bool isX) {
     int list = isX ? 0 : 1;
-    PointColumn& column = isX ? PltX : PltY;
+    PointColumn& column = isX ? x_ : y_;
     if (longDigits_[list]) {
         column.PushWide(negative_, std::move(longText_[list]));
         longText_[list].clear();
@@ -129,7 +224,7 @@ void PltPointReader::StoreValue(bool isX) {
     // Each X value carries its command's pen. (The pen array is also cut
     // and grown at every Y value, but every index up to the last X value is
     // rewritten by that X value's own command, so only this is visible.)
-    if (isX) PltPen.push_back(pen_);
+    if (isX) pens_.push_back(pen_);
     digits_[list] = 0;
     negative_ = false;
 }
@@ -148,11 +243,7 @@ inline void PltPointReader::Char(char c) {
             command_ = 0;
             return;
         }
-        pen_ = kPenNone;
-        if (first_ == 'P') {
-            if (second_ == 'D') pen_ = kPenDown;
-            else if (second_ == 'U' || second_ == 'A') pen_ = kPenUp;
-        }
+        pen_ = PenOfCommand(first_, second_);
         xFlag_ = true;
         negative_ = false;
         digits_[0] = digits_[1] = 0;
@@ -165,8 +256,8 @@ inline void PltPointReader::Char(char c) {
         // A command of three characters or fewer is dropped whole.
         if (command_ > 3 && pen_ != kPenNone) StoreValue(false);
         command_ = 0;
-        markX_ = PltX.size();
-        markY_ = PltY.size();
+        markX_ = x_.size();
+        markY_ = y_.size();
         return;
     }
     if (pen_ == kPenNone) return;
@@ -209,10 +300,10 @@ void PltPointReader::Feed(const char* data, size_t size) {
             if (at == end || (*at != ',' && *at != ' ') || value > 2147483647ULL) break;
             const int32_t v = static_cast<int32_t>(value);
             if (list == 0) {
-                PltX.values.push_back(negative_ ? -v : v);
-                PltPen.push_back(pen_);
+                x_.values.push_back(negative_ ? -v : v);
+                pens_.push_back(pen_);
             } else {
-                PltY.values.push_back(negative_ ? -v : v);
+                y_.values.push_back(negative_ ? -v : v);
             }
             digits_[list] = 0;
             negative_ = false;
@@ -228,20 +319,286 @@ void PltPointReader::Feed(const char* data, size_t size) {
 void PltPointReader::Finish() {
     if (command_ != 0) {
         // The last command has no ";": nothing of it is kept.
-        PltX.Truncate(markX_);
-        PltY.Truncate(markY_);
-        PltPen.resize(markX_);
+        x_.Truncate(markX_);
+        y_.Truncate(markY_);
+        pens_.Truncate(static_cast<size_t>(markX_));
     }
-    int32_t last = PltX.size();  // j + 1
-    PltX.Push(0);
+    int32_t last = x_.size();  // j + 1
+    x_.Push(0);
     // Every command stores at least as many Y values as X values, so PltY
     // already reaches index j; anything beyond is cut.
-    PltY.Truncate(last);
-    while (PltY.size() < last) PltY.Push(0);
-    PltY.Push(0);
-    PltPen.resize(last, kPenNone);
-    PltPen.push_back(kPenUp);
+    y_.Truncate(last);
+    while (y_.size() < last) y_.Push(0);
+    y_.Push(0);
+    // Every X value came with its pen, so the pens reach index j too.
+    pens_.push_back(kPenUp);
 }
+
+int32_t ReadWorkers = 0;
+size_t ReadBlockBytes = size_t{1} << 16;
+
+namespace {
+// The block of the reader on one thread.
+constexpr size_t kBlock = size_t{1} << 20;
+// Below this the threads cost more than they take over.
+constexpr uint64_t kThreadedBytes = uint64_t{4} << 20;
+constexpr unsigned kMostReadWorkers = 4;
+
+// Moves a cut at `from`, where the reader is as `entry` says and no ";"
+// follows, on to just after the last separator of the command there, when
+// that command's first two characters are behind it; gives the new cut,
+// with `entry` saying where the reader is then.
+size_t CutInCommand(const char* bytes, size_t from, size_t size, PltPointReader::Entry& entry) {
+    size_t at = from;
+    PltPointReader::Entry there = entry;
+    if (!there.inCommand) {
+        char head[2];
+        int seen = 0;
+        while (at < size && seen < 2) {
+            const char c = bytes[at++];
+            if (c != '\r' && c != '\n') head[seen++] = c;
+        }
+        if (seen < 2) return from;
+        there.inCommand = true;
+        there.pen = PenOfCommand(head[0], head[1]);
+        there.xFlag = true;
+    }
+    size_t cut = size;
+    while (cut > at && bytes[cut - 1] != ',' && bytes[cut - 1] != ' ') --cut;
+    if (cut == at) return from;
+    // Every separator of a command with a pen turns from X to Y or back.
+    size_t separators = 0;
+    for (size_t i = at; i < cut; ++i) separators += (bytes[i] == ',') | (bytes[i] == ' ');
+    if (separators % 2 == 1) there.xFlag = !there.xFlag;
+    entry = there;
+    return cut;
+}
+
+// A job read on several threads. Every ";" ends the command it is in,
+// whatever its length, and the reader then starts over: line breaks are
+// skipped wherever they are, and all that a command left behind is set anew
+// at the next command's second character, before any of its values. Inside
+// a command, just after a separator, the reader holds only the command's
+// pen and whether an X or a Y value comes next. So the thread reading the
+// file cuts it into blocks that end just after a ";" or such a separator,
+// the workers read each block, from where the one before ended, into
+// columns of its own, and add them to the job's strictly in file order;
+// only the bytes after the last cut are read on this thread, where an
+// unfinished last command is dropped as ever.
+class BlockReading {
+public:
+    BlockReading(PltPointReader& reader, int workers, size_t blockBytes) : reader_(reader), blockBytes_(blockBytes) {
+        try {
+            // Two blocks more than workers, so that the next ones are read
+            // from the file while every worker is busy.
+            blocks_.resize(static_cast<size_t>(workers) + 2);
+            for (Block& b : blocks_) {
+                b.bytes.reset(new char[2 * blockBytes_]);
+                free_.push_back(&b);
+            }
+            carry_.reset(new char[blockBytes_]);
+            for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // As many threads as could be had; with none the file is read
+            // on this thread alone.
+        } catch (const std::bad_alloc&) {
+            // Nor the room for the blocks: read on this thread alone.
+            free_.clear();
+        }
+    }
+    ~BlockReading() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    BlockReading(const BlockReading&) = delete;
+    BlockReading& operator=(const BlockReading&) = delete;
+
+    bool Ready() const { return !threads_.empty() && !free_.empty(); }
+
+    // Reads the whole file into the reader.
+    void Run(InputFile& file) {
+        size_t carried = 0;        // bytes after the last cut
+        PltPointReader::Entry next;  // where they start
+        bool midCommand = false;   // this thread's reader is inside a command no block could end in
+        for (;;) {
+            Block* b = TakeFree();
+            if (!b) break;
+            char* const bytes = b->bytes.get();
+            std::memcpy(bytes, carry_.get(), carried);
+            const size_t n = file.Read(bytes + carried, blockBytes_);
+            if (n == 0) {
+                GiveBack(b);
+                break;
+            }
+            const size_t size = carried + n;
+            size_t begin = 0;
+            PltPointReader::Entry entry = next;
+            if (midCommand) {
+                // That command is read here up to its ";".
+                const char* semi = static_cast<const char*>(std::memchr(bytes, ';', size));
+                begin = semi ? static_cast<size_t>(semi - bytes) + 1 : size;
+                reader_.Feed(bytes, begin);
+                midCommand = semi == nullptr;
+                entry = PltPointReader::Entry();
+            }
+            // Cut after the last ";", or failing that where the entry is,
+            // and then on inside the command there.
+            size_t cut = size;
+            const size_t noSemicolon = std::max(begin, carried);  // the carry has none
+            while (cut > noSemicolon && bytes[cut - 1] != ';') --cut;
+            PltPointReader::Entry after;
+            if (cut == noSemicolon) {
+                cut = begin;
+                after = entry;
+            }
+            if (!midCommand) cut = CutInCommand(bytes, cut, size, after);
+            if (cut == begin) {
+                // Nothing to hand out: this thread goes on with it once
+                // every block before it is in.
+                if (!midCommand) {
+                    Drain();
+                    reader_.Enter(entry);
+                }
+                reader_.Feed(bytes + begin, size - begin);
+                midCommand = true;
+                carried = 0;
+                GiveBack(b);
+                continue;
+            }
+            carried = size - cut;
+            std::memcpy(carry_.get(), bytes + cut, carried);
+            next = after;
+            b->begin = begin;
+            b->size = cut - begin;
+            b->entry = entry;
+            Hand(b);
+        }
+        Drain();
+        if (!midCommand) reader_.Enter(next);
+        reader_.Feed(carry_.get(), carried);
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t begin = 0, size = 0;
+        PltPointReader::Entry entry;
+        uint64_t number = 0;
+        PointColumn x, y;
+        PenColumn pen;
+    };
+
+    Block* TakeFree() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !free_.empty() || failure_; });
+        if (failure_) return nullptr;
+        Block* b = free_.back();
+        free_.pop_back();
+        return b;
+    }
+    void GiveBack(Block* b) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(b);
+    }
+    void Hand(Block* b) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            b->number = handed_++;
+            queue_.push_back(b);
+        }
+        changed_.notify_all();
+    }
+    // Waits until every block handed out is added; passes a worker's failure on.
+    void Drain() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return added_ == handed_ && copying_ == 0; });
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+    void Work() {
+        for (;;) {
+            Block* b;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (stop_) return;
+                b = queue_.front();
+                queue_.pop_front();
+            }
+            std::exception_ptr failure;
+            PltPointReader block(b->x, b->y, b->pen, b->entry);
+            try {
+                block.Feed(b->bytes.get() + b->begin, b->size);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // In its turn the block gets its place after the blocks before
+            // it; the copying into it is done beside other blocks'.
+            PltPointReader::Room room{};
+            bool placed = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this, b] { return stop_ || added_ == b->number; });
+                if (stop_) return;
+                if (!failure && !failure_) {
+                    try {
+                        if (!reader_.Fits(block)) {
+                            // The columns move: not while a block is copied into them.
+                            changed_.wait(lock, [this] { return stop_ || copying_ == 0; });
+                            if (stop_) return;
+                        }
+                        room = reader_.Place(block);
+                        placed = true;
+                        ++copying_;
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                }
+                if (failure && !failure_) failure_ = failure;
+                ++added_;
+            }
+            changed_.notify_all();
+            if (placed) {
+                std::copy(b->x.values.begin(), b->x.values.end(), room.x);
+                std::copy(b->y.values.begin(), b->y.values.end(), room.y);
+                PenColumn::CopyChanges(b->pen, room.pen);
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (placed) --copying_;
+                free_.push_back(b);
+            }
+            changed_.notify_all();
+        }
+    }
+
+    PltPointReader& reader_;
+    const size_t blockBytes_;
+    std::vector<Block> blocks_;
+    std::unique_ptr<char[]> carry_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Block*> free_;
+    std::deque<Block*> queue_;
+    uint64_t handed_ = 0, added_ = 0;
+    int copying_ = 0;  // blocks placed and being copied
+    std::exception_ptr failure_;
+    bool stop_ = false;
+};
+
+int ReadThreads(uint64_t size) {
+    if (ReadWorkers != 0) return ReadWorkers;
+    if (size < kThreadedBytes) return 0;
+    // One worker beside the thread reading the file gains nothing.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 3 ? 0 : static_cast<int>(std::min(cores - 1, kMostReadWorkers));
+}
+}  // namespace
 
 void ReadPltPoints(const std::string& path) {
     if (path.empty()) {
@@ -252,15 +609,23 @@ void ReadPltPoints(const std::string& path) {
     auto file = Sys().OpenRead(path);
     // Room for the points a job of this size usually holds (more than 8
     // bytes a point is the rule), so the columns seldom move as they grow.
-    if (uint64_t size = file->SizeHint(); size > 0 && size < (uint64_t{1} << 36)) {
+    const uint64_t size = file->SizeHint();
+    if (size > 0 && size < (uint64_t{1} << 36)) {
         const size_t points = static_cast<size_t>(size / 8) + 2;
         PltX.values.reserve(points);
         PltY.values.reserve(points);
         PltPen.reserve(points);
     }
+    if (const int workers = ReadThreads(size); workers > 0) {
+        BlockReading reading(reader, workers, std::max<size_t>(ReadBlockBytes, 1));
+        if (reading.Ready()) {
+            reading.Run(*file);
+            reader.Finish();
+            return;
+        }
+    }
     // A job is read in a few large reads through one block of its own (left
     // unset: every read fills what it hands over).
-    constexpr size_t kBlock = size_t{1} << 20;
     std::unique_ptr<char[]> block(new char[kBlock]);
     for (size_t n; (n = file->Read(block.get(), kBlock)) > 0;) reader.Feed(block.get(), n);
     reader.Finish();

@@ -132,16 +132,23 @@ void CheckSegmentParams() {
 void IndexStrokes() {
     LastPointIndex = static_cast<int32_t>(PltPen.size()) - 1;
     StrokeBounds.assign(1, 0);
+    StrokeBounds.reserve(PltPen.Changes() + 1);
     StrokeBoundCount = 0;
-    for (int32_t a = 1; a <= LastPointIndex; ++a) {
-        char pen = PltPen[a], before = PltPen[a - 1];
+    // A stroke starts or ends only where the pen changes.
+    PltPen.ForEachChange([](int32_t a, char pen, char before) {
         if (pen == kPenDown && before == kPenUp) {
-            bool samePlace = PltX.SameText(a - 1, PltX, a) && PltY.SameText(a - 1, PltY, a);
+            // Values that 32 bits hold have the same text when they are equal.
+            const int32_t x0 = PltX.values[a - 1], x1 = PltX.values[a];
+            const int32_t y0 = PltY.values[a - 1], y1 = PltY.values[a];
+            const bool narrow = x0 != PointColumn::kWide && x1 != PointColumn::kWide && y0 != PointColumn::kWide &&
+                                y1 != PointColumn::kWide;
+            bool samePlace = narrow ? x0 == x1 && y0 == y1
+                                    : PltX.SameText(a - 1, PltX, a) && PltY.SameText(a - 1, PltY, a);
             StrokeBounds.push_back(samePlace ? a : a - 1);
         } else if (pen == kPenUp && before == kPenDown) {
             StrokeBounds.push_back(a - 1);
         }
-    }
+    });
     StrokeBoundCount = static_cast<int32_t>(StrokeBounds.size()) - 1;
     if (StrokeBoundCount % 2 != 0) ShowText(kOddBounds, MessageIcon::None);
 }
@@ -163,6 +170,9 @@ void PrintPart(const std::string& folder) {
     if (!job.gIndexed) {
         IndexStrokes();
         job.gIndexed = true;
+        // The pens served the index alone, which is built once a job: their
+        // memory goes before the parts need theirs.
+        PltPen.Release();
         job.gPlotBoundCount = StrokeBoundCount;
     } else {
         StrokeBoundCount = job.gPlotBoundCount;

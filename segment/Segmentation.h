@@ -26,6 +26,28 @@
 
 namespace vantrel {
 
+// An allocator whose vectors leave elements added by resize() unset, for
+// columns that a reader fills after making room: the room is then touched
+// first by the threads that fill it, not all at once by the one making it.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // One coordinate column of the plot (X or Y of every point).
 class PointColumn {
 public:
@@ -39,7 +61,7 @@ public:
         bool readable;     // false beyond the double range: reading it overflows
     };
 
-    std::vector<int32_t> values;
+    std::vector<int32_t, UnsetAllocator<int32_t>> values;
     std::vector<Wide> wide;  // ascending index
     // The texts of the wide values, one after the other: "-123..." without
     // leading zeros.
@@ -65,6 +87,10 @@ public:
     // digits: decimal digits without leading zeros (non-empty, not "0").
     void PushWide(bool negative, std::string digits);
     void Truncate(int32_t n);
+    // Adds another column's values after this one's: its wide values at
+    // once, room left unset for the others, to be copied from
+    // block.values into the room returned.
+    int32_t* AppendBlock(const PointColumn& block);
     void Clear() {
         values.clear();
         wide.clear();
@@ -266,7 +292,69 @@ extern int32_t CheckedPartCount;
 extern int32_t PrintSegments;
 extern int32_t SkipSegments;
 extern PointColumn PltX, PltY;
-extern std::vector<char> PltPen;
+// The pen states of a run of points, held only where they change: a byte a
+// point would be fresh memory for every point read, while the stroke index
+// needs only the changes. Past its first point a column holds "U" and "D"
+// only, so its runs after the first alternate between the two.
+class PenColumn {
+public:
+    size_t size() const { return size_; }
+    char operator[](size_t i) const {
+        const auto run = std::upper_bound(changes_.begin(), changes_.end(), static_cast<int32_t>(i));
+        return PenOfRun(static_cast<size_t>(run - changes_.begin()));
+    }
+    // pen: kPenUp or kPenDown, except at the first point.
+    void push_back(char pen) {
+        if (size_ == 0) {
+            first_ = pen;
+        } else if (pen != last_) {
+            if (changes_.empty()) second_ = pen;
+            changes_.push_back(static_cast<int32_t>(size_));
+        }
+        last_ = pen;
+        ++size_;
+    }
+    void Truncate(size_t n);
+    void clear() {
+        size_ = 0;
+        changes_.clear();
+    }
+    // Empties the column and gives its memory back.
+    void Release() {
+        clear();
+        decltype(changes_)().swap(changes_);
+    }
+    size_t Changes() const { return changes_.size(); }
+    // Room for changes at as many points.
+    void reserve(size_t points) { changes_.reserve(points); }
+    // Calls change(a, pen, before) for every point a where the pen differs
+    // from the point before's, in order.
+    template <class Change>
+    void ForEachChange(Change&& change) const {
+        for (size_t k = 0; k < changes_.size(); ++k) change(changes_[k], PenOfRun(k + 1), PenOfRun(k));
+    }
+
+    // Adding another column's pens after this one's, in two steps: Place
+    // makes room for its changes, CopyChanges fills it (the changes may move
+    // only in a Place that does not Fit).
+    // (One change more where the block meets this column.)
+    bool Fits(const PenColumn& block) const { return changes_.capacity() - changes_.size() > block.changes_.size(); }
+    struct Room {
+        int32_t* changes;
+        int32_t offset;
+    };
+    Room Place(const PenColumn& block);
+    static void CopyChanges(const PenColumn& block, Room room);
+
+private:
+    char PenOfRun(size_t k) const { return k == 0 ? first_ : k % 2 == 1 ? second_ : Other(second_); }
+    static char Other(char pen);
+
+    size_t size_ = 0;
+    char first_ = 0, second_ = 0, last_ = 0;
+    std::vector<int32_t, UnsetAllocator<int32_t>> changes_;  // ascending
+};
+extern PenColumn PltPen;
 extern int32_t LastPointIndex;
 // The stroke index: the bounds of the plot's strokes as the index lists
 // them, then two for every bridging group (its pen-down points 2 and 3).
@@ -287,6 +375,7 @@ public:
         groups_ = 0;
     }
     void push_back(int32_t bound) { plot_.push_back(bound); }  // before any group
+    void reserve(size_t n) { plot_.reserve(n); }
     // A group after the plot's last point `lastPlotIndex`, four points each.
     void PushGroup(int32_t lastPlotIndex) {
         groupBase_ = lastPlotIndex;
@@ -314,17 +403,52 @@ extern WorkPoints PartPoints;  // PartX and PartY
 
 // --- The procedures ------------------------------------------------------
 void ReadPltPoints(const std::string& path);
+// Threads that read a large job's blocks besides the thread reading the
+// file: that many when above 0, none when below 0, and when 0 (as the
+// program leaves it) one a core but one, up to four, for a job of a few
+// megabytes on a machine of three cores or more.
+extern int32_t ReadWorkers;
+// The bytes read at a time when the blocks are read on other threads (tests
+// make it small to put block ends everywhere).
+extern size_t ReadBlockBytes;
 // The reader's core, on bytes already in memory (also used by the file path).
 class PltPointReader {
 public:
     PltPointReader();  // empties PltX, PltY and PltPen to their placeholders
+    // Where a block of a job starts: just after a ";", or inside a command
+    // just after one of its separators, beyond its first two characters.
+    struct Entry {
+        bool inCommand = false;
+        char pen = kPenNone;  // the command's
+        bool xFlag = true;    // its next value is an X value
+    };
+    // A reader of one block of a job into columns of its own (emptied, no
+    // placeholders), for Place to add to the job's.
+    PltPointReader(PointColumn& x, PointColumn& y, PenColumn& pen, const Entry& entry);
     void Feed(const char* data, size_t size);
     void Finish();  // drops an unfinished last command, adds the closing point
+    // Goes on as if fed up to a place described by the entry.
+    void Enter(const Entry& entry);
+
+    // What a block reader read from bytes that follow those this reader has
+    // been fed is added in two steps: Place adds its wide values and room
+    // for the rest, which the caller then copies from the block's columns
+    // into the room (the columns may move only in a Place that does not Fit).
+    struct Room {
+        int32_t* x;
+        int32_t* y;
+        PenColumn::Room pen;
+    };
+    bool Fits(const PltPointReader& block) const;
+    Room Place(const PltPointReader& block);
 
 private:
     void Char(char c);
     void StoreValue(bool isX);
 
+    PointColumn& x_;
+    PointColumn& y_;
+    PenColumn& pens_;
     int command_ = 0;  // characters of the current command so far
     char first_ = 0, second_ = 0;
     char pen_ = kPenNone;  // of the current command; kPenNone: ignored
@@ -332,9 +456,18 @@ private:
     bool longDigits_[2] = {false, false};
     uint64_t digits_[2] = {0, 0};
     std::string longText_[2];
-    // Sizes at the start of the current command, to drop it when unfinished.
+    // Sizes at the start of the current command, to drop it when unfinished
+    // (-1 in a block reader until its first ";": the command began before).
     int32_t markX_ = 1, markY_ = 1;
 };
+
+// The pen of a command from its first two characters: kPenNone for one
+// that carries no points.
+inline char PenOfCommand(char first, char second) {
+    if (first != 'P') return kPenNone;
+    if (second == 'D') return kPenDown;
+    return second == 'U' || second == 'A' ? kPenUp : kPenNone;
+}
 
 // The mark frame's edges in millimetres, each read through its own chain.
 struct MarkFrameSource {

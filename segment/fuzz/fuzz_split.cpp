@@ -1,7 +1,8 @@
-// Fuzz input: four bytes choose the frame, the part count and the decimal
-// separator; the rest is "MS.plt". With SEGMENT_FUZZ_COMPARE=1 in the
-// environment every input is also split by the tests' reference splitter,
-// and the part files and messages must be the same (many times slower).
+// Fuzz input: four bytes choose the frame, the part count, the decimal
+// separator and how the job is read; the rest is "MS.plt". With
+// SEGMENT_FUZZ_COMPARE=1 in the environment every input is also split by
+// the tests' reference splitter, and the part files and messages must be
+// the same (many times slower).
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Enough for every band of a tall job, few enough to keep an input fast.
     job.maxBridgePoints = (data[3] & 2) ? 64 : 4000;
     job.plot = std::string(reinterpret_cast<const char*>(data) + 4, size - 4);
+    // Some inputs are read in tiny blocks on other threads, as a large job is.
+    ReadWorkers = (data[3] & 4) ? 1 + (data[3] >> 3) % 3 : -1;
+    ReadBlockBytes = 1 + static_cast<size_t>(data[3] >> 5) * 5;
 
     static const bool compare = std::getenv("SEGMENT_FUZZ_COMPARE") != nullptr;
     literal::Outcome product = testing_segment::RunProduct(job, platform);

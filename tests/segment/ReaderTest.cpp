@@ -2,6 +2,8 @@
 // arrays, well-formed and malformed.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "segment/Segmentation.h"
 #include "tests/segment/LiteralSplit.h"
 #include "tests/segment/MemoryPlatform.h"
@@ -92,6 +94,69 @@ TEST(PltReader, SameResultWhateverTheBlockBoundaries) {
             split.push_back({PltX.Text(i), PltY.Text(i), std::string(1, PltPen[i])});
         EXPECT_EQ(whole, split);
     }
+}
+
+// Everything the reader leaves in the columns, index by index.
+std::vector<std::string> Columns() {
+    std::vector<std::string> all;
+    for (int32_t i = 0; i < PltX.size(); ++i) {
+        all.push_back("x " + PltX.Text(i) + (PltX.Readable(i) ? " " + std::to_string(PltX.Number(i)) : " -"));
+    }
+    for (int32_t i = 0; i < PltY.size(); ++i) {
+        all.push_back("y " + PltY.Text(i) + (PltY.Readable(i) ? " " + std::to_string(PltY.Number(i)) : " -"));
+    }
+    for (size_t i = 0; i < PltPen.size(); ++i) all.push_back(std::string("pen ") + (PltPen[i] == kPenNone ? '0' : PltPen[i]));
+    return all;
+}
+
+// A large job is read in blocks cut after a ";" on other threads; the
+// columns must be those of the reader on one thread wherever the blocks end.
+TEST(PltReader, BlocksReadOnThreadsGiveTheSameColumns) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    struct Restore {
+        size_t blockBytes = ReadBlockBytes;
+        ~Restore() {
+            ReadWorkers = 0;
+            ReadBlockBytes = blockBytes;
+        }
+    } restore;
+    std::mt19937 rng(20261214);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Around every ";": line breaks, commands of one and two characters,
+    // values in every width, stray signs and separators.
+    static const char* const pieces[] = {";",  ";",   ";", "PD", "PU", "PA", "P",  "D",   "pd", "IN",
+                                         "SP1", ",",  ",", " ",  "-",  ".",  "\r\n", "\n", "\r", "P;",
+                                         "PD;", "PU;", ";;", "PD,", "U;"};
+    // Commands of many values too, where blocks end inside a command.
+    static const char* const inCommand[] = {",", ",", " ", "-", ".", "\r\n", "\n", "P", "D"};
+    for (int i = 0; i < 900; ++i) {
+        std::string plot;
+        const bool longCommands = i % 3 == 1;
+        const int n = pick(0, longCommands ? 300 : 120);
+        for (int k = 0; k < n; ++k) {
+            switch (pick(0, 9)) {
+                case 0: plot += std::string(static_cast<size_t>(pick(10, 40)), static_cast<char>('1' + pick(0, 8))); break;
+                case 1:
+                case 2: plot += std::to_string(pick(-3000000, 3000000)) + "," + std::to_string(pick(0, 99)); break;
+                case 3: plot += std::to_string(2147483640LL + pick(0, 20)); break;
+                default:
+                    if (longCommands && pick(0, 20) != 0) plot += inCommand[pick(0, static_cast<int>(std::size(inCommand)) - 1)];
+                    else plot += pieces[pick(0, static_cast<int>(std::size(pieces)) - 1)];
+            }
+        }
+        if (pick(0, 3) == 0) plot += "PD1,2";  // an unfinished last command
+        platform.files["C:\\Job\\MS.plt"] = plot;
+        SCOPED_TRACE(plot);
+        ReadWorkers = -1;
+        ReadPltPoints("C:\\Job\\MS.plt");
+        const std::vector<std::string> alone = Columns();
+        ReadWorkers = 1 + i % 3;
+        ReadBlockBytes = static_cast<size_t>(i % 4 == 0 ? pick(1, 3) : pick(1, 40));
+        ReadPltPoints("C:\\Job\\MS.plt");
+        ASSERT_EQ(alone, Columns()) << ReadWorkers << " workers, blocks of " << ReadBlockBytes;
+    }
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST(PltReader, ValuesBeyondADoubleReadAsOverflow) {
