@@ -126,23 +126,61 @@ inline char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
     return out;
 }
 
-// A coordinate as a vertex command writes it: the value read as a number
-// and rounded down, as a plain integer.
-void AppendVertexValue(std::string& out, double number) {
-    const double whole = std::floor(number);
+// The digits of u, at least `width` of them (leading zeros), from the last
+// one back.
+template <class Unsigned>
+inline char* PutDigitsWide(char* out, Unsigned u, int width) {
+    const int n = DigitCount(u);
+    for (int pad = width - n; pad > 0; --pad) *out++ = '0';
+    return PutDigits(out, u);
+}
+
 #ifdef __SIZEOF_INT128__
-    // A whole double below 2^127 converts exactly, and its digits are the
-    // ones the general conversion gives, far faster.
-    if (std::fabs(whole) >= 1 && std::fabs(whole) < 0x1p127) {
-        char digits[40];
-        char* const end = PutDigits(digits, static_cast<unsigned __int128>(std::fabs(whole)));
-        if (whole < 0) out += '-';
-        out.append(digits, end);
+// A whole double of magnitude below 2^127, as the general conversion
+// writes it: it converts exactly, and its digits come far faster in two
+// 64-bit halves than from 128-bit divisions.
+inline char* PutWhole(char* out, double whole) {
+    if (whole < 0) *out++ = '-';
+    const unsigned __int128 u = static_cast<unsigned __int128>(std::fabs(whole));
+    constexpr uint64_t kTen19 = 10000000000000000000ULL;
+    if (u <= UINT64_MAX) return PutDigits(out, static_cast<uint64_t>(u));
+    // Below 2^127 the high half is below 2^64.
+    out = PutDigits(out, static_cast<uint64_t>(u / kTen19));
+    return PutDigitsWide(out, static_cast<uint64_t>(u % kTen19), 19);
+}
+#endif
+
+// Whether PutVertexValue writes the number (at most 41 bytes).
+inline bool FitsVertexRoom(double number) {
+#ifdef __SIZEOF_INT128__
+    const double whole = std::floor(number);
+    return (std::fabs(whole) >= 1 && std::fabs(whole) < 0x1p127) || (whole == 0 && !std::signbit(whole));
+#else
+    (void)number;
+    return false;
+#endif
+}
+
+// A coordinate as a vertex command writes it: the value read as a number
+// and rounded down, as a plain integer. Writes into `out` a number that
+// FitsVertexRoom.
+inline char* PutVertexValue(char* out, double number) {
+#ifdef __SIZEOF_INT128__
+    return PutWhole(out, std::floor(number));
+#else
+    (void)number;
+    return out;
+#endif
+}
+
+void AppendVertexValue(std::string& out, double number) {
+    if (FitsVertexRoom(number)) {
+        char digits[48];
+        out.append(digits, PutVertexValue(digits, number));
         return;
     }
-#endif
     char text[400];
-    std::snprintf(text, sizeof text, "%.0f", whole);
+    std::snprintf(text, sizeof text, "%.0f", std::floor(number));
     out += text;
 }
 
@@ -162,6 +200,8 @@ struct PlotPoints {
     const YBlocks* blocks = nullptr;
     double X(int32_t i) const { return x.Number(i); }
     double Y(int32_t i) const { return y.Number(i); }
+    // Y as far as the band's sides need it.
+    double YLevel(int32_t i) const { return y.Level(i); }
     bool Wide(int32_t i) const { return x.IsWide(i) || y.IsWide(i); }
     // The side of `band` that every point of block b lies on, 0 if not one.
     int BlockSide(int32_t b, const Band& band) const {
@@ -177,6 +217,7 @@ struct PartWorkPoints {
     const WorkPoints& pts = PartPoints;
     double X(int32_t i) const { return pts.X(i); }
     double Y(int32_t i) const { return pts.Y(i); }
+    double YLevel(int32_t i) const { return i <= pts.lastPlotIndex ? pts.y->Level(i) : pts.Y(i); }
     bool Wide(int32_t i) const { return pts.IsWideX(i) || pts.IsWideY(i); }
     int BlockSide(int32_t, const Band&) const { return 0; }
 };
@@ -190,13 +231,13 @@ public:
     // the walk) is the walk's own order.
     template <class Points>
     void Walk(const Points& pts, int32_t s, int32_t e) {
-        int side = band_.Side(pts.Y(s));
+        int side = band_.Side(pts.YLevel(s));
         if (side == 0) Vertex(pts, "PU", s);
         int before = 0;  // side of point j - 1
         bool nextKnown = true;
         int next = side;
         for (int32_t j = s; j <= e; ++j) {
-            side = nextKnown ? next : band_.Side(pts.Y(j));
+            side = nextKnown ? next : band_.Side(pts.YLevel(j));
             nextKnown = false;
             if (side != 0) {
                 before = side;
@@ -214,7 +255,7 @@ public:
             if (j - 1 >= s && before != 0) Crossing(pts, j - 1, j, before, "PU", "PD");
             Vertex(pts, "PD", j);
             if (j + 1 <= e) {
-                next = band_.Side(pts.Y(j + 1));
+                next = band_.Side(pts.YLevel(j + 1));
                 nextKnown = true;
                 if (next != 0) Crossing(pts, j, j + 1, next, "PD", "PU");
             }
@@ -226,10 +267,23 @@ private:
     template <class Points>
     void Vertex(const Points& pts, const char* command, int32_t i) {
         if (pts.Wide(i)) {
+            const double x = pts.X(i), y = pts.Y(i);
+            if (FitsVertexRoom(x) && FitsVertexRoom(y)) {
+                // Straight into the output, as a narrow vertex.
+                char* end = out_.Room();
+                *end++ = command[0];
+                *end++ = command[1];
+                end = PutVertexValue(end, x);
+                *end++ = ',';
+                end = PutVertexValue(end, y);
+                *end++ = ';';
+                out_.Commit(end);
+                return;
+            }
             std::string text = command;
-            AppendVertexValue(text, pts.X(i));
+            AppendVertexValue(text, x);
             text += ',';
-            AppendVertexValue(text, pts.Y(i));
+            AppendVertexValue(text, y);
             text += ';';
             out_.Put(text);
             return;
@@ -340,7 +394,8 @@ void BuildPlan() {
                 everywhere = true;
                 break;
             }
-            double y = PltY.Number(i);
+            // Past 32 bits only the side matters: PartOfY clamps there.
+            double y = PltY.Level(i);
             lo = std::min(lo, y);
             hi = std::max(hi, y);
         }
