@@ -337,7 +337,8 @@ void ExactParts(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& 
     last = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(l, 1), parts));
 }
 
-// The parts whose band plot stroke t can reach.
+// The parts whose band plot stroke t can reach, from the plan's arrays
+// (a plan that lists no strokes).
 void PartsOf(const PartPlan& plan, int32_t t, int32_t parts, int32_t& first, int32_t& last) {
     if (plan.narrow[t]) {
         ExactParts(plan.lowY[t], plan.highY[t], parts, first, last);
@@ -346,6 +347,66 @@ void PartsOf(const PartPlan& plan, int32_t t, int32_t parts, int32_t& first, int
         last = plan.highY[t];
     }
 }
+
+// The Y range of plot points s .. e: narrow when s <= e and every
+// coordinate is a 32-bit value; `everywhere` when there is no point or a Y
+// that cannot be read, which every part must then meet.
+struct StrokeRange {
+    bool narrow = false, everywhere = false;
+    double lo = kInf, hi = -kInf;
+};
+
+StrokeRange RangeOf(int32_t s, int32_t e) {
+    StrokeRange r;
+    if (s > e) {
+        r.everywhere = true;
+        return r;
+    }
+    // Nearly every stroke holds 32-bit values only, read straight from the
+    // columns.
+    const int32_t* xs = PltX.values.data();
+    const int32_t* ys = PltY.values.data();
+    int32_t i = s, low = INT32_MAX, high = INT32_MIN;
+    for (; i <= e && xs[i] != PointColumn::kWide && ys[i] != PointColumn::kWide; ++i) {
+        low = std::min(low, ys[i]);
+        high = std::max(high, ys[i]);
+    }
+    if (i > s) {
+        r.lo = low;
+        r.hi = high;
+    }
+    r.narrow = i > e;
+    for (; i <= e; ++i) {
+        if (!PltY.Readable(i)) {
+            // Reading it fails in every part, which must then stop here.
+            r.everywhere = true;
+            break;
+        }
+        // Past 32 bits only the side matters: PartOfY clamps there.
+        const double y = PltY.Level(i);
+        r.lo = std::min(r.lo, y);
+        r.hi = std::max(r.hi, y);
+    }
+    return r;
+}
+
+// The parts whose band a stroke of range r can reach.
+void PartsOf(const StrokeRange& r, int32_t parts, int32_t& first, int32_t& last) {
+    first = 1;
+    last = parts;
+    if (r.narrow) {
+        ExactParts(static_cast<int64_t>(r.lo), static_cast<int64_t>(r.hi), parts, first, last);
+    } else if (r.everywhere) {
+        // every part
+    } else if (std::abs(r.lo) < 2147483648.0 && std::abs(r.hi) < 2147483648.0) {
+        ExactParts(static_cast<int64_t>(r.lo), static_cast<int64_t>(r.hi), parts, first, last);
+    } else {
+        first = static_cast<int32_t>(PartOfY(r.lo, parts, -1));
+        last = static_cast<int32_t>(PartOfY(r.hi, parts, 2));
+    }
+}
+
+StrokeRange PlotStrokeRange(int32_t t) { return RangeOf(StrokeBounds[2 * t + 1], StrokeBounds[2 * t + 2]); }
 
 void BuildPlan() {
     PartPlan& gPlan = CurrentJob().gPlan;
@@ -378,58 +439,35 @@ void BuildPlan() {
             gPlan.yBlocks.high[b] = wide ? INT32_MAX : high;
         }
     }
-    gPlan.narrow.resize(gPlan.plotStrokes);
-    gPlan.lowY.resize(gPlan.plotStrokes);
-    gPlan.highY.resize(gPlan.plotStrokes);
-    for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
-        int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
-        double lo = kInf, hi = -kInf;
-        bool everywhere = false;
-        bool narrow = s <= e;
-        for (int32_t i = s; i <= e; ++i) {
-            if (PltX.IsWide(i) || PltY.IsWide(i)) narrow = false;
-            if (!PltY.Readable(i)) {
-                // Reading it fails in every part, which must then stop here.
-                // (The stroke is not narrow, so its range is not needed.)
-                everywhere = true;
-                break;
-            }
-            // Past 32 bits only the side matters: PartOfY clamps there.
-            double y = PltY.Level(i);
-            lo = std::min(lo, y);
-            hi = std::max(hi, y);
-        }
-        gPlan.narrow[t] = narrow;
-        if (narrow) {
-            gPlan.lowY[t] = static_cast<int32_t>(lo);
-            gPlan.highY[t] = static_cast<int32_t>(hi);
-            continue;
-        }
-        int32_t first = 1, last = parts;
-        if (everywhere || s > e) {
-            // every part
-        } else if (std::abs(lo) < 2147483648.0 && std::abs(hi) < 2147483648.0) {
-            ExactParts(static_cast<int64_t>(lo), static_cast<int64_t>(hi), parts, first, last);
-        } else {
-            first = static_cast<int32_t>(PartOfY(lo, parts, -1));
-            last = static_cast<int32_t>(PartOfY(hi, parts, 2));
-        }
-        // A stroke that is not narrow keeps its parts where its Y range
-        // would be.
-        gPlan.lowY[t] = first;
-        gPlan.highY[t] = last;
-    }
-    // Counted, then listed: each part's strokes in index order. (Beyond
-    // any real job's part count every part looks at every stroke's range.)
+    // Counted, then listed: each part's strokes in index order. The ranges
+    // are worked out again for the listing rather than held, as a job of
+    // many short strokes would hold nearly as much as its points. (Beyond
+    // any real job's part count every part looks at every stroke's range,
+    // held per stroke.)
     gPlan.listed = parts <= kListedParts;
     if (!gPlan.listed) {
+        gPlan.narrow.resize(gPlan.plotStrokes);
+        gPlan.lowY.resize(gPlan.plotStrokes);
+        gPlan.highY.resize(gPlan.plotStrokes);
+        for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
+            const StrokeRange r = PlotStrokeRange(t);
+            gPlan.narrow[t] = r.narrow;
+            if (r.narrow) {
+                gPlan.lowY[t] = static_cast<int32_t>(r.lo);
+                gPlan.highY[t] = static_cast<int32_t>(r.hi);
+            } else {
+                // A stroke that is not narrow keeps its parts where its Y
+                // range would be.
+                PartsOf(r, parts, gPlan.lowY[t], gPlan.highY[t]);
+            }
+        }
         gPlan.built = true;
         return;
     }
     gPlan.partFirst.assign(static_cast<size_t>(parts) + 1, 0);
     for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
         int32_t first, last;
-        PartsOf(gPlan, t, parts, first, last);
+        PartsOf(PlotStrokeRange(t), parts, first, last);
         for (int32_t p = first; p <= last; ++p) ++gPlan.partFirst[p];
     }
     for (int32_t p = 1; p <= parts; ++p) gPlan.partFirst[p] += gPlan.partFirst[p - 1];
@@ -437,7 +475,7 @@ void BuildPlan() {
     std::vector<int64_t> next(gPlan.partFirst.begin(), gPlan.partFirst.end() - 1);
     for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
         int32_t first, last;
-        PartsOf(gPlan, t, parts, first, last);
+        PartsOf(PlotStrokeRange(t), parts, first, last);
         for (int32_t p = first; p <= last; ++p) gPlan.partStrokes[next[p - 1]++] = t;
     }
     gPlan.built = true;
@@ -485,6 +523,15 @@ std::vector<int32_t> GroupsNear(int32_t part) {
     return near;
 }
 
+// Whether every point s .. e is a pair of 32-bit values inside the band.
+bool Inside(const int32_t* xs, const int32_t* ys, int32_t s, int32_t e, const Band& band) {
+    for (int32_t j = s; j <= e; ++j) {
+        if (xs[j] == PointColumn::kWide || ys[j] == PointColumn::kWide || ys[j] < band.lo || ys[j] > band.hi)
+            return false;
+    }
+    return true;
+}
+
 void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCount, bool middle) {
     PartPlan& gPlan = CurrentJob().gPlan;
     if (!gPlan.built) BuildPlan();
@@ -502,7 +549,7 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
     const int32_t* ys = PltY.values.data();
     auto walkStroke = [&](int32_t t) {
         const int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
-        if (gPlan.narrow[t] && band.lo <= gPlan.lowY[t] && gPlan.highY[t] <= band.hi) {
+        if (s <= e && Inside(xs, ys, s, e, band)) {
             out.Commit(PutCommand(out.Room(), "PU", xs[s], ys[s]));
             for (int32_t j = s; j <= e; ++j) out.Commit(PutCommand(out.Room(), "PD", xs[j], ys[j]));
             return;
@@ -772,9 +819,11 @@ void WritePart(Writer writer, OutputFile& file) {
 bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
     PartPlan& gPlan = CurrentJob().gPlan;
     if (!gPlan.built) BuildPlan();
-    if (!gPlan.aligned || !gPlan.narrow[t]) return false;
-    lowY = gPlan.lowY[t];
-    highY = gPlan.highY[t];
+    if (!gPlan.aligned) return false;
+    const StrokeRange r = PlotStrokeRange(t);
+    if (!r.narrow) return false;
+    lowY = static_cast<int32_t>(r.lo);
+    highY = static_cast<int32_t>(r.hi);
     return true;
 }
 

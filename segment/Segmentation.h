@@ -372,8 +372,9 @@ struct PartPlan {
     bool built = false;
     bool aligned = false;
     int32_t plotStrokes = 0;
-    // Per plot stroke: every coordinate a 32-bit value, and then its lowest
-    // and highest Y; else the first and the last part it can reach.
+    // Only when the strokes are not listed, per plot stroke: every
+    // coordinate a 32-bit value, and then its lowest and highest Y; else
+    // the first and the last part it can reach.
     std::vector<char> narrow;
     std::vector<int32_t> lowY, highY;
     // The strokes of each part, ascending: those of part p are
