@@ -377,13 +377,13 @@ StrokeRange RangeOf(int32_t s, int32_t e) {
     }
     r.narrow = i > e;
     for (; i <= e; ++i) {
-        if (!PltY.Readable(i)) {
+        // Past 32 bits only the side matters: PartOfY clamps there.
+        double y;
+        if (!PltY.ReadLevel(i, y)) {
             // Reading it fails in every part, which must then stop here.
             r.everywhere = true;
             break;
         }
-        // Past 32 bits only the side matters: PartOfY clamps there.
-        const double y = PltY.Level(i);
         r.lo = std::min(r.lo, y);
         r.hi = std::max(r.hi, y);
     }

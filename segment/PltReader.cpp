@@ -50,7 +50,7 @@ size_t PointColumn::WideAt(int32_t i) const {
     return place->at;
 }
 
-uint64_t PointColumn::WideEnd(size_t k) const {
+uint64_t PointColumn::WrappedEnd(size_t k) const {
     const uint64_t wrapped = static_cast<uint64_t>(std::upper_bound(wraps_.begin(), wraps_.end(), k) - wraps_.begin());
     return (wrapped << 32) | wideEnd_[k];
 }
@@ -103,24 +103,42 @@ bool ReadableText(const TextNibbles& text) {
 }  // namespace
 
 bool PointColumn::WideReadable(size_t k) const {
-    return ReadableText(TextNibbles(texts_.data() + WideBegin(k), TextLength(k)));
+    // Two characters a byte: up to kReadableDigits characters need no look.
+    const uint64_t begin = WideBegin(k);
+    if (WideEnd(k) - begin <= kReadableDigits / 2) return true;
+    return ReadableText(TextNibbles(texts_.data() + begin, TextLength(k)));
 }
 
 double PointColumn::WideNumber(size_t k) const {
-    const TextNibbles text(texts_.data() + WideBegin(k), TextLength(k));
-    if (!ReadableText(text)) throw ProgramError(err::kOverflow, "Overflow");
+    if (!WideReadable(k)) ThrowOverflow();
+    const uint64_t begin = WideBegin(k);
+    const TextNibbles text(texts_.data() + begin, TextLength(k));
     const bool negative = text.Negative();
 #ifdef __SIZEOF_INT128__
     // Up to 38 digits the value is an exact integer of 128 bits, whose
     // conversion rounds to the nearest double as strtod does. Its digits
     // are gathered in two 64-bit halves.
     if (text.Digits() <= 38) {
-        size_t j = negative ? 1 : 0;
-        const size_t n = text.size(), highEnd = std::min(n, j + 19);
+        unsigned char digits[40];
+        size_t n = 0;
+        const unsigned char* bytes = texts_.data() + begin;
+        const size_t count = static_cast<size_t>(WideEnd(k) - begin);
+        size_t b = 0;
+        if (negative) {
+            digits[n++] = bytes[0] & 0xF;
+            b = 1;
+        }
+        for (; b < count; ++b) {
+            digits[n++] = bytes[b] >> 4;
+            digits[n++] = bytes[b] & 0xF;
+        }
+        if (digits[n - 1] == kPad) --n;
+        const size_t highEnd = std::min<size_t>(n, 19);
         uint64_t high = 0, low = 0, scale = 1;
-        for (; j < highEnd; ++j) high = high * 10 + text[j];
+        size_t j = 0;
+        for (; j < highEnd; ++j) high = high * 10 + digits[j];
         for (; j < n; ++j) {
-            low = low * 10 + text[j];
+            low = low * 10 + digits[j];
             scale *= 10;
         }
         const double number = scale == 1 ? static_cast<double>(high)
@@ -131,8 +149,9 @@ double PointColumn::WideNumber(size_t k) const {
     return std::strtod(text.Text().c_str(), nullptr);
 }
 
+void PointColumn::ThrowOverflow() { throw ProgramError(err::kOverflow, "Overflow"); }
+
 double PointColumn::WideLevel(size_t k) const {
-    if (!WideReadable(k)) throw ProgramError(err::kOverflow, "Overflow");
     // "-2147483648" packed: the one wide value a 32-bit value can equal.
     static const unsigned char kLowest[] = {0xA2, 0x14, 0x74, 0x83, 0x64, 0x8F};
     const uint64_t begin = WideBegin(k), end = WideEnd(k);

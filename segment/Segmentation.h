@@ -115,7 +115,22 @@ public:
     // tells where, without reading its digits.
     double Level(int32_t i) const {
         int32_t v = values[i];
-        return v != kWide ? static_cast<double>(v) : WideLevel(WideAt(i));
+        if (v != kWide) return static_cast<double>(v);
+        double level;
+        if (!ReadLevel(i, level)) ThrowOverflow();
+        return level;
+    }
+    // Level(i) where it can be read, else false.
+    bool ReadLevel(int32_t i, double& level) const {
+        int32_t v = values[i];
+        if (v != kWide) {
+            level = v;
+            return true;
+        }
+        const size_t k = WideAt(i);
+        if (!WideReadable(k)) return false;
+        level = WideLevel(k);
+        return true;
     }
     // Whether the decimal texts of two values are the same.
     bool SameText(int32_t a, const PointColumn& other, int32_t b) const;
@@ -142,11 +157,13 @@ private:
     // first k of every further 2^32 bytes.
     size_t WideAt(int32_t i) const;
     uint64_t WideBegin(size_t k) const { return k == 0 ? 0 : WideEnd(k - 1); }
-    uint64_t WideEnd(size_t k) const;
+    uint64_t WideEnd(size_t k) const { return wraps_.empty() ? wideEnd_[k] : WrappedEnd(k); }
+    uint64_t WrappedEnd(size_t k) const;
     size_t TextLength(size_t k) const;
     bool WideReadable(size_t k) const;
     double WideNumber(size_t k) const;
-    double WideLevel(size_t k) const;
+    double WideLevel(size_t k) const;  // of a readable value
+    [[noreturn]] static void ThrowOverflow();
 
     PlainArray<int32_t> wideIndex_;  // ascending
     PlainArray<uint32_t> wideEnd_;
