@@ -35,7 +35,7 @@ size_t PointColumn::WideAt(int32_t i) const {
     const size_t count = wideIndex_.size();
     if (place) {
         for (size_t at = place->at; at < count && at <= place->at + 1; ++at) {
-            if (wideIndex_[at] == i) {
+            if ((wideIndex_[at] & ~kNegative) == static_cast<uint32_t>(i)) {
                 place->at = at;
                 return at;
             }
@@ -45,9 +45,14 @@ size_t PointColumn::WideAt(int32_t i) const {
         older ^= 1;
         place->column = this;
     }
-    const int32_t* first = wideIndex_.data();
-    place->at = static_cast<size_t>(std::lower_bound(first, first + count, i) - first);
+    place->at = FirstWideFrom(i);
     return place->at;
+}
+
+size_t PointColumn::FirstWideFrom(int32_t i) const {
+    const uint32_t* first = wideIndex_.data();
+    auto before = [](uint32_t entry, int32_t index) { return (entry & ~kNegative) < static_cast<uint32_t>(index); };
+    return static_cast<size_t>(std::lower_bound(first, first + wideIndex_.size(), i, before) - first);
 }
 
 uint64_t PointColumn::WrappedEnd(size_t k) const {
@@ -152,13 +157,14 @@ double PointColumn::WideNumber(size_t k) const {
 void PointColumn::ThrowOverflow() { throw ProgramError(err::kOverflow, "Overflow"); }
 
 double PointColumn::WideLevel(size_t k) const {
+    constexpr double kBeyond = 0x1p40;  // beyond every 32-bit value
+    if (!(wideIndex_[k] & kNegative)) return kBeyond;
     // "-2147483648" packed: the one wide value a 32-bit value can equal.
     static const unsigned char kLowest[] = {0xA2, 0x14, 0x74, 0x83, 0x64, 0x8F};
-    const uint64_t begin = WideBegin(k), end = WideEnd(k);
-    if (end - begin == sizeof kLowest && std::memcmp(texts_.data() + begin, kLowest, sizeof kLowest) == 0)
+    const uint64_t begin = WideBegin(k);
+    if (WideEnd(k) - begin == sizeof kLowest && std::memcmp(texts_.data() + begin, kLowest, sizeof kLowest) == 0)
         return -2147483648.0;
-    constexpr double kBeyond = 0x1p40;  // beyond every 32-bit value
-    return (texts_[begin] >> 4) == kMinus ? -kBeyond : kBeyond;
+    return -kBeyond;
 }
 
 std::string PointColumn::Text(int32_t i) const {
@@ -205,7 +211,7 @@ void PointColumn::PushWide(bool negative, std::string_view digits) {
         const uint64_t end = texts_.size();
         while ((end >> 32) > wraps_.size()) wraps_.push_back(wides);
         wideEnd_.push_back(static_cast<uint32_t>(end));
-        wideIndex_.push_back(size());
+        wideIndex_.push_back(static_cast<uint32_t>(size()) | (negative ? kNegative : 0));
         values.push_back(kWide);
     } catch (...) {
         texts_.resize(oldTexts);
@@ -219,8 +225,7 @@ void PointColumn::PushWide(bool negative, std::string_view digits) {
 void PointColumn::Truncate(int32_t n) {
     if (n >= size()) return;
     values.resize(n);
-    const int32_t* first = wideIndex_.data();
-    const size_t kept = static_cast<size_t>(std::lower_bound(first, first + wideIndex_.size(), n) - first);
+    const size_t kept = FirstWideFrom(n);
     texts_.resize(kept == 0 ? 0 : static_cast<size_t>(WideEnd(kept - 1)));
     wideIndex_.resize(kept);
     wideEnd_.resize(kept);

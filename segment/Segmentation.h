@@ -156,6 +156,7 @@ private:
     // the next starts; an end is held in 32 bits, and `wraps_` lists the
     // first k of every further 2^32 bytes.
     size_t WideAt(int32_t i) const;
+    size_t FirstWideFrom(int32_t i) const;  // the first k of index i or more
     uint64_t WideBegin(size_t k) const { return k == 0 ? 0 : WideEnd(k - 1); }
     uint64_t WideEnd(size_t k) const { return wraps_.empty() ? wideEnd_[k] : WrappedEnd(k); }
     uint64_t WrappedEnd(size_t k) const;
@@ -165,7 +166,10 @@ private:
     double WideLevel(size_t k) const;  // of a readable value
     [[noreturn]] static void ThrowOverflow();
 
-    PlainArray<int32_t> wideIndex_;  // ascending
+    // The index of each (ascending), with kNegative set for a negative
+    // value: its side of a border is known without its text.
+    static constexpr uint32_t kNegative = 0x80000000u;
+    PlainArray<uint32_t> wideIndex_;
     PlainArray<uint32_t> wideEnd_;
     std::vector<size_t> wraps_;
     PlainArray<unsigned char> texts_;
