@@ -118,12 +118,12 @@ double PointColumn::WideNumber(size_t k) const {
     if (!WideReadable(k)) ThrowOverflow();
     const uint64_t begin = WideBegin(k);
     const TextNibbles text(texts_.data() + begin, TextLength(k));
-    const bool negative = text.Negative();
 #ifdef __SIZEOF_INT128__
     // Up to 38 digits the value is an exact integer of 128 bits, whose
     // conversion rounds to the nearest double as strtod does. Its digits
     // are gathered in two 64-bit halves.
     if (text.Digits() <= 38) {
+        const bool negative = text.Negative();
         unsigned char digits[40];
         size_t n = 0;
         const unsigned char* bytes = texts_.data() + begin;
