@@ -363,20 +363,23 @@ StrokeRange RangeOf(int32_t s, int32_t e) {
         return r;
     }
     // Nearly every stroke holds 32-bit values only, read straight from the
-    // columns.
+    // columns. (A wide value's mark is the lowest int32_t, which no 32-bit
+    // value is, so the lowest X and Y tell whether there is one.)
     const int32_t* xs = PltX.values.data();
     const int32_t* ys = PltY.values.data();
-    int32_t i = s, low = INT32_MAX, high = INT32_MIN;
-    for (; i <= e && xs[i] != PointColumn::kWide && ys[i] != PointColumn::kWide; ++i) {
+    int32_t lowX = INT32_MAX, low = INT32_MAX, high = INT32_MIN;
+    for (int32_t i = s; i <= e; ++i) {
+        lowX = std::min(lowX, xs[i]);
         low = std::min(low, ys[i]);
         high = std::max(high, ys[i]);
     }
-    if (i > s) {
+    r.narrow = lowX != PointColumn::kWide && low != PointColumn::kWide;
+    if (r.narrow) {
         r.lo = low;
         r.hi = high;
+        return r;
     }
-    r.narrow = i > e;
-    for (; i <= e; ++i) {
+    for (int32_t i = s; i <= e; ++i) {
         // Past 32 bits only the side matters: PartOfY clamps there.
         double y;
         if (!PltY.ReadLevel(i, y)) {
@@ -523,11 +526,19 @@ std::vector<int32_t> GroupsNear(int32_t part) {
     return near;
 }
 
-// Whether every point s .. e is a pair of 32-bit values inside the band.
+// Whether every point s .. e is a pair of 32-bit values inside the band
+// (looked at a block of points at a time: a stroke that leaves the band is
+// mostly told early).
 bool Inside(const int32_t* xs, const int32_t* ys, int32_t s, int32_t e, const Band& band) {
-    for (int32_t j = s; j <= e; ++j) {
-        if (xs[j] == PointColumn::kWide || ys[j] == PointColumn::kWide || ys[j] < band.lo || ys[j] > band.hi)
-            return false;
+    for (int32_t j = s; j <= e; j += YBlocks::kPoints) {
+        const int32_t last = std::min(e, j + (YBlocks::kPoints - 1));
+        int32_t lowX = INT32_MAX, low = INT32_MAX, high = INT32_MIN;
+        for (int32_t k = j; k <= last; ++k) {
+            lowX = std::min(lowX, xs[k]);
+            low = std::min(low, ys[k]);
+            high = std::max(high, ys[k]);
+        }
+        if (lowX == PointColumn::kWide || low == PointColumn::kWide || low < band.lo || high > band.hi) return false;
     }
     return true;
 }
