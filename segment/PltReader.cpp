@@ -114,44 +114,60 @@ bool PointColumn::WideReadable(size_t k) const {
     return ReadableText(TextNibbles(texts_.data() + begin, TextLength(k)));
 }
 
+#ifdef __SIZEOF_INT128__
+namespace {
+// The nearest double to u, halves to even, as strtod rounds: the top 64
+// bits with every lower one folded into the last (they all lie below the
+// rounding position), converted, and scaled by a power of two.
+double NearestDouble(unsigned __int128 u) {
+    const uint64_t high = static_cast<uint64_t>(u >> 64);
+    if (high == 0) return static_cast<double>(static_cast<uint64_t>(u));
+    const int shift = __builtin_clzll(high);
+    const unsigned __int128 top = u << shift;
+    const uint64_t folded = static_cast<uint64_t>(top >> 64) | (static_cast<uint64_t>(top) != 0 ? 1 : 0);
+    const uint64_t scaleBits = static_cast<uint64_t>(1023 + 64 - shift) << 52;  // 2^(64 - shift)
+    double scale;
+    std::memcpy(&scale, &scaleBits, sizeof scale);
+    return static_cast<double>(folded) * scale;
+}
+}  // namespace
+#endif
+
 double PointColumn::WideNumber(size_t k) const {
     if (!WideReadable(k)) ThrowOverflow();
     const uint64_t begin = WideBegin(k);
-    const TextNibbles text(texts_.data() + begin, TextLength(k));
+    const size_t count = static_cast<size_t>(WideEnd(k) - begin);
+    const unsigned char* bytes = texts_.data() + begin;
 #ifdef __SIZEOF_INT128__
-    // Up to 38 digits the value is an exact integer of 128 bits, whose
-    // conversion rounds to the nearest double as strtod does. Its digits
+    // Up to 38 digits the value is an exact integer of 128 bits. Its digits
     // are gathered in two 64-bit halves.
-    if (text.Digits() <= 38) {
-        const bool negative = text.Negative();
-        unsigned char digits[40];
-        size_t n = 0;
-        const unsigned char* bytes = texts_.data() + begin;
-        const size_t count = static_cast<size_t>(WideEnd(k) - begin);
-        size_t b = 0;
+    const bool negative = (wideIndex_[k] & kNegative) != 0;
+    const size_t digits = 2 * count - ((bytes[count - 1] & 0xF) == kPad ? 1 : 0) - (negative ? 1 : 0);
+    if (digits <= 38) {
+        unsigned char d[40];
+        size_t n = 0, b = 0;
         if (negative) {
-            digits[n++] = bytes[0] & 0xF;
+            d[n++] = bytes[0] & 0xF;
             b = 1;
         }
         for (; b < count; ++b) {
-            digits[n++] = bytes[b] >> 4;
-            digits[n++] = bytes[b] & 0xF;
+            d[n++] = bytes[b] >> 4;
+            d[n++] = bytes[b] & 0xF;
         }
-        if (digits[n - 1] == kPad) --n;
+        n = digits;  // drops the pad
         const size_t highEnd = std::min<size_t>(n, 19);
         uint64_t high = 0, low = 0, scale = 1;
         size_t j = 0;
-        for (; j < highEnd; ++j) high = high * 10 + digits[j];
+        for (; j < highEnd; ++j) high = high * 10 + d[j];
         for (; j < n; ++j) {
-            low = low * 10 + digits[j];
+            low = low * 10 + d[j];
             scale *= 10;
         }
-        const double number = scale == 1 ? static_cast<double>(high)
-                                         : static_cast<double>(static_cast<unsigned __int128>(high) * scale + low);
+        const double number = NearestDouble(static_cast<unsigned __int128>(high) * scale + low);
         return negative ? -number : number;
     }
 #endif
-    return std::strtod(text.Text().c_str(), nullptr);
+    return std::strtod(TextNibbles(bytes, TextLength(k)).Text().c_str(), nullptr);
 }
 
 void PointColumn::ThrowOverflow() { throw ProgramError(err::kOverflow, "Overflow"); }
