@@ -136,9 +136,9 @@ double NearestDouble(unsigned __int128 u) {
 double PointColumn::WideNumber(size_t k) const {
     if (!WideReadable(k)) ThrowOverflow();
     const uint64_t begin = WideBegin(k);
-    const size_t count = static_cast<size_t>(WideEnd(k) - begin);
     const unsigned char* bytes = texts_.data() + begin;
 #ifdef __SIZEOF_INT128__
+    const size_t count = static_cast<size_t>(WideEnd(k) - begin);
     // Up to 38 digits the value is an exact integer of 128 bits. Its digits
     // are gathered in two 64-bit halves.
     const bool negative = (wideIndex_[k] & kNegative) != 0;
