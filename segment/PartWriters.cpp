@@ -182,23 +182,61 @@ inline char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
     return out;
 }
 
-// A coordinate as a vertex command writes it: the value read as a number
-// and rounded down, as a plain integer.
-void AppendVertexValue(std::string& out, double number) {
-    const double whole = std::floor(number);
+// The digits of u, at least `width` of them (leading zeros), from the last
+// one back.
+template <class Unsigned>
+inline char* PutDigitsWide(char* out, Unsigned u, int width) {
+    const int n = DigitCount(u);
+    for (int pad = width - n; pad > 0; --pad) *out++ = '0';
+    return PutDigits(out, u);
+}
+
 #ifdef __SIZEOF_INT128__
-    // A whole double below 2^127 converts exactly, and its digits are the
-    // ones the general conversion gives, far faster.
-    if (std::fabs(whole) >= 1 && std::fabs(whole) < 0x1p127) {
-        char digits[40];
-        char* const end = PutDigits(digits, static_cast<unsigned __int128>(std::fabs(whole)));
-        if (whole < 0) out += '-';
-        out.append(digits, end);
+// A whole double of magnitude below 2^127, as the general conversion
+// writes it: it converts exactly, and its digits come far faster in two
+// 64-bit halves than from 128-bit divisions.
+inline char* PutWhole(char* out, double whole) {
+    if (whole < 0) *out++ = '-';
+    const unsigned __int128 u = static_cast<unsigned __int128>(std::fabs(whole));
+    constexpr uint64_t kTen19 = 10000000000000000000ULL;
+    if (u <= UINT64_MAX) return PutDigits(out, static_cast<uint64_t>(u));
+    // Below 2^127 the high half is below 2^64.
+    out = PutDigits(out, static_cast<uint64_t>(u / kTen19));
+    return PutDigitsWide(out, static_cast<uint64_t>(u % kTen19), 19);
+}
+#endif
+
+// Whether PutVertexValue writes the number (at most 41 bytes).
+inline bool FitsVertexRoom(double number) {
+#ifdef __SIZEOF_INT128__
+    const double whole = std::floor(number);
+    return (std::fabs(whole) >= 1 && std::fabs(whole) < 0x1p127) || (whole == 0 && !std::signbit(whole));
+#else
+    (void)number;
+    return false;
+#endif
+}
+
+// A coordinate as a vertex command writes it: the value read as a number
+// and rounded down, as a plain integer. Writes into `out` a number that
+// FitsVertexRoom.
+inline char* PutVertexValue(char* out, double number) {
+#ifdef __SIZEOF_INT128__
+    return PutWhole(out, std::floor(number));
+#else
+    (void)number;
+    return out;
+#endif
+}
+
+void AppendVertexValue(std::string& out, double number) {
+    if (FitsVertexRoom(number)) {
+        char digits[48];
+        out.append(digits, PutVertexValue(digits, number));
         return;
     }
-#endif
     char text[400];
-    std::snprintf(text, sizeof text, "%.0f", whole);
+    std::snprintf(text, sizeof text, "%.0f", std::floor(number));
     out += text;
 }
 
@@ -218,6 +256,8 @@ struct PlotPoints {
     const YBlocks* blocks = nullptr;
     double X(int32_t i) const { return x.Number(i); }
     double Y(int32_t i) const { return y.Number(i); }
+    // Y as far as the band's sides need it.
+    double YLevel(int32_t i) const { return y.Level(i); }
     bool Wide(int32_t i) const { return x.IsWide(i) || y.IsWide(i); }
     // The side of `band` that every point of block b lies on, 0 if not one.
     int BlockSide(int32_t b, const Band& band) const {
@@ -235,6 +275,7 @@ struct PartWorkPoints {
     mutable BridgeGroups::Cursor at{PartPoints.groups};
     double X(int32_t i) const { return pts.X(i, at); }
     double Y(int32_t i) const { return pts.Y(i, at); }
+    double YLevel(int32_t i) const { return i <= pts.lastPlotIndex ? pts.y->Level(i) : pts.Y(i, at); }
     bool Wide(int32_t i) const { return pts.IsWideX(i) || pts.IsWideY(i); }
     int BlockSide(int32_t, const Band&) const { return 0; }
 };
@@ -247,6 +288,7 @@ struct GroupStroke {
           y{static_cast<double>(g.YLow()), static_cast<double>(g.YHigh())} {}
     double X(int32_t i) const { return x[i]; }
     double Y(int32_t i) const { return y[i]; }
+    double YLevel(int32_t i) const { return y[i]; }
     bool Wide(int32_t) const { return false; }
     int BlockSide(int32_t, const Band&) const { return 0; }
 };
@@ -260,13 +302,13 @@ public:
     // the walk) is the walk's own order.
     template <class Points>
     void Walk(const Points& pts, int32_t s, int32_t e) {
-        int side = band_.Side(pts.Y(s));
+        int side = band_.Side(pts.YLevel(s));
         if (side == 0) Vertex(pts, "PU", s);
         int before = 0;  // side of point j - 1
         bool nextKnown = true;
         int next = side;
         for (int32_t j = s; j <= e; ++j) {
-            side = nextKnown ? next : band_.Side(pts.Y(j));
+            side = nextKnown ? next : band_.Side(pts.YLevel(j));
             nextKnown = false;
             if (side != 0) {
                 before = side;
@@ -284,7 +326,7 @@ public:
             if (j - 1 >= s && before != 0) Crossing(pts, j - 1, j, before, "PU", "PD");
             Vertex(pts, "PD", j);
             if (j + 1 <= e) {
-                next = band_.Side(pts.Y(j + 1));
+                next = band_.Side(pts.YLevel(j + 1));
                 nextKnown = true;
                 if (next != 0) Crossing(pts, j, j + 1, next, "PD", "PU");
             }
@@ -296,10 +338,23 @@ private:
     template <class Points>
     void Vertex(const Points& pts, const char* command, int32_t i) {
         if (pts.Wide(i)) {
+            const double x = pts.X(i), y = pts.Y(i);
+            if (FitsVertexRoom(x) && FitsVertexRoom(y)) {
+                // Straight into the output, as a narrow vertex.
+                char* end = out_.Room();
+                *end++ = command[0];
+                *end++ = command[1];
+                end = PutVertexValue(end, x);
+                *end++ = ',';
+                end = PutVertexValue(end, y);
+                *end++ = ';';
+                out_.Commit(end);
+                return;
+            }
             std::string text = command;
-            AppendVertexValue(text, pts.X(i));
+            AppendVertexValue(text, x);
             text += ',';
-            AppendVertexValue(text, pts.Y(i));
+            AppendVertexValue(text, y);
             text += ';';
             out_.Put(text);
             return;
@@ -353,7 +408,8 @@ void ExactParts(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& 
     last = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(l, 1), parts));
 }
 
-// The parts whose band plot stroke t can reach.
+// The parts whose band plot stroke t can reach, from the plan's arrays
+// (a plan that lists no strokes).
 void PartsOf(const PartPlan& plan, int32_t t, int32_t parts, int32_t& first, int32_t& last) {
     if (plan.narrow[t]) {
         ExactParts(plan.lowY[t], plan.highY[t], parts, first, last);
@@ -362,6 +418,69 @@ void PartsOf(const PartPlan& plan, int32_t t, int32_t parts, int32_t& first, int
         last = plan.highY[t];
     }
 }
+
+// The Y range of plot points s .. e: narrow when s <= e and every
+// coordinate is a 32-bit value; `everywhere` when there is no point or a Y
+// that cannot be read, which every part must then meet.
+struct StrokeRange {
+    bool narrow = false, everywhere = false;
+    double lo = kInf, hi = -kInf;
+};
+
+StrokeRange RangeOf(int32_t s, int32_t e) {
+    StrokeRange r;
+    if (s > e) {
+        r.everywhere = true;
+        return r;
+    }
+    // Nearly every stroke holds 32-bit values only, read straight from the
+    // columns. (A wide value's mark is the lowest int32_t, which no 32-bit
+    // value is, so the lowest X and Y tell whether there is one.)
+    const int32_t* xs = PltX.values.data();
+    const int32_t* ys = PltY.values.data();
+    int32_t lowX = INT32_MAX, low = INT32_MAX, high = INT32_MIN;
+    for (int32_t i = s; i <= e; ++i) {
+        lowX = std::min(lowX, xs[i]);
+        low = std::min(low, ys[i]);
+        high = std::max(high, ys[i]);
+    }
+    r.narrow = lowX != PointColumn::kWide && low != PointColumn::kWide;
+    if (r.narrow) {
+        r.lo = low;
+        r.hi = high;
+        return r;
+    }
+    for (int32_t i = s; i <= e; ++i) {
+        // Past 32 bits only the side matters: PartOfY clamps there.
+        double y;
+        if (!PltY.ReadLevel(i, y)) {
+            // Reading it fails in every part, which must then stop here.
+            r.everywhere = true;
+            break;
+        }
+        r.lo = std::min(r.lo, y);
+        r.hi = std::max(r.hi, y);
+    }
+    return r;
+}
+
+// The parts whose band a stroke of range r can reach.
+void PartsOf(const StrokeRange& r, int32_t parts, int32_t& first, int32_t& last) {
+    first = 1;
+    last = parts;
+    if (r.narrow) {
+        ExactParts(static_cast<int64_t>(r.lo), static_cast<int64_t>(r.hi), parts, first, last);
+    } else if (r.everywhere) {
+        // every part
+    } else if (std::abs(r.lo) < 2147483648.0 && std::abs(r.hi) < 2147483648.0) {
+        ExactParts(static_cast<int64_t>(r.lo), static_cast<int64_t>(r.hi), parts, first, last);
+    } else {
+        first = static_cast<int32_t>(PartOfY(r.lo, parts, -1));
+        last = static_cast<int32_t>(PartOfY(r.hi, parts, 2));
+    }
+}
+
+StrokeRange PlotStrokeRange(int32_t t) { return RangeOf(StrokeBounds[2 * t + 1], StrokeBounds[2 * t + 2]); }
 
 void BuildPlan() {
     PartPlan& gPlan = CurrentJob().gPlan;
@@ -394,57 +513,35 @@ void BuildPlan() {
             gPlan.yBlocks.high[b] = wide ? INT32_MAX : high;
         }
     }
-    gPlan.narrow.resize(gPlan.plotStrokes);
-    gPlan.lowY.resize(gPlan.plotStrokes);
-    gPlan.highY.resize(gPlan.plotStrokes);
-    for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
-        int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
-        double lo = kInf, hi = -kInf;
-        bool everywhere = false;
-        bool narrow = s <= e;
-        for (int32_t i = s; i <= e; ++i) {
-            if (PltX.IsWide(i) || PltY.IsWide(i)) narrow = false;
-            if (!PltY.Readable(i)) {
-                // Reading it fails in every part, which must then stop here.
-                // (The stroke is not narrow, so its range is not needed.)
-                everywhere = true;
-                break;
-            }
-            double y = PltY.Number(i);
-            lo = std::min(lo, y);
-            hi = std::max(hi, y);
-        }
-        gPlan.narrow[t] = narrow;
-        if (narrow) {
-            gPlan.lowY[t] = static_cast<int32_t>(lo);
-            gPlan.highY[t] = static_cast<int32_t>(hi);
-            continue;
-        }
-        int32_t first = 1, last = parts;
-        if (everywhere || s > e) {
-            // every part
-        } else if (std::abs(lo) < 2147483648.0 && std::abs(hi) < 2147483648.0) {
-            ExactParts(static_cast<int64_t>(lo), static_cast<int64_t>(hi), parts, first, last);
-        } else {
-            first = static_cast<int32_t>(PartOfY(lo, parts, -1));
-            last = static_cast<int32_t>(PartOfY(hi, parts, 2));
-        }
-        // A stroke that is not narrow keeps its parts where its Y range
-        // would be.
-        gPlan.lowY[t] = first;
-        gPlan.highY[t] = last;
-    }
-    // Counted, then listed: each part's strokes in index order. (Beyond
-    // any real job's part count every part looks at every stroke's range.)
+    // Counted, then listed: each part's strokes in index order. The ranges
+    // are worked out again for the listing rather than held, as a job of
+    // many short strokes would hold nearly as much as its points. (Beyond
+    // any real job's part count every part looks at every stroke's range,
+    // held per stroke.)
     gPlan.listed = parts <= kListedParts;
     if (!gPlan.listed) {
+        gPlan.narrow.resize(gPlan.plotStrokes);
+        gPlan.lowY.resize(gPlan.plotStrokes);
+        gPlan.highY.resize(gPlan.plotStrokes);
+        for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
+            const StrokeRange r = PlotStrokeRange(t);
+            gPlan.narrow[t] = r.narrow;
+            if (r.narrow) {
+                gPlan.lowY[t] = static_cast<int32_t>(r.lo);
+                gPlan.highY[t] = static_cast<int32_t>(r.hi);
+            } else {
+                // A stroke that is not narrow keeps its parts where its Y
+                // range would be.
+                PartsOf(r, parts, gPlan.lowY[t], gPlan.highY[t]);
+            }
+        }
         gPlan.built = true;
         return;
     }
     gPlan.partFirst.assign(static_cast<size_t>(parts) + 1, 0);
     for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
         int32_t first, last;
-        PartsOf(gPlan, t, parts, first, last);
+        PartsOf(PlotStrokeRange(t), parts, first, last);
         for (int32_t p = first; p <= last; ++p) ++gPlan.partFirst[p];
     }
     for (int32_t p = 1; p <= parts; ++p) gPlan.partFirst[p] += gPlan.partFirst[p - 1];
@@ -452,7 +549,7 @@ void BuildPlan() {
     std::vector<int64_t> next(gPlan.partFirst.begin(), gPlan.partFirst.end() - 1);
     for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
         int32_t first, last;
-        PartsOf(gPlan, t, parts, first, last);
+        PartsOf(PlotStrokeRange(t), parts, first, last);
         for (int32_t p = first; p <= last; ++p) gPlan.partStrokes[next[p - 1]++] = t;
     }
     gPlan.built = true;
@@ -480,6 +577,23 @@ struct Slice {
     bool bridges = true;
 };
 
+// Whether every point s .. e is a pair of 32-bit values inside the band
+// (looked at a block of points at a time: a stroke that leaves the band is
+// mostly told early).
+bool Inside(const int32_t* xs, const int32_t* ys, int32_t s, int32_t e, const Band& band) {
+    for (int32_t j = s; j <= e; j += YBlocks::kPoints) {
+        const int32_t last = std::min(e, j + (YBlocks::kPoints - 1));
+        int32_t lowX = INT32_MAX, low = INT32_MAX, high = INT32_MIN;
+        for (int32_t k = j; k <= last; ++k) {
+            lowX = std::min(lowX, xs[k]);
+            low = std::min(low, ys[k]);
+            high = std::max(high, ys[k]);
+        }
+        if (lowX == PointColumn::kWide || low == PointColumn::kWide || low < band.lo || high > band.hi) return false;
+    }
+    return true;
+}
+
 void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCount, bool middle,
               const Slice& slice = Slice()) {
     PartPlan& gPlan = CurrentJob().gPlan;
@@ -498,7 +612,7 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
     const int32_t* ys = PltY.values.data();
     auto walkStroke = [&](int32_t t) {
         const int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
-        if (gPlan.narrow[t] && band.lo <= gPlan.lowY[t] && gPlan.highY[t] <= band.hi) {
+        if (s <= e && Inside(xs, ys, s, e, band)) {
             // The cursor stays in a register: the buffer is flushed after the
             // same commands as one Commit per command would flush it.
             char* at = PutCommand(out.Room(), "PU", xs[s], ys[s]);
@@ -836,9 +950,11 @@ void WritePart(Writer writer, OutputFile& file) {
 bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
     PartPlan& gPlan = CurrentJob().gPlan;
     if (!gPlan.built) BuildPlan();
-    if (!gPlan.aligned || !gPlan.narrow[t]) return false;
-    lowY = gPlan.lowY[t];
-    highY = gPlan.highY[t];
+    if (!gPlan.aligned) return false;
+    const StrokeRange r = PlotStrokeRange(t);
+    if (!r.narrow) return false;
+    lowY = static_cast<int32_t>(r.lo);
+    highY = static_cast<int32_t>(r.hi);
     return true;
 }
 

@@ -27,7 +27,7 @@ PenColumn PltPen;
 
 // --- PointColumn -----------------------------------------------------------
 
-const PointColumn::Wide& PointColumn::WideAt(int32_t i) const {
+size_t PointColumn::WideAt(int32_t i) const {
     // Values are mostly read in index order, a column or two at a time: the
     // next wide value after the last one found is tried before a search.
     // Each thread keeps its own places.
@@ -38,11 +38,12 @@ const PointColumn::Wide& PointColumn::WideAt(int32_t i) const {
     thread_local Place places[2];
     thread_local int older = 0;
     Place* place = places[0].column == this ? &places[0] : places[1].column == this ? &places[1] : nullptr;
+    const size_t count = wideIndex_.size();
     if (place) {
-        for (size_t at = place->at; at < wide.size() && at <= place->at + 1; ++at) {
-            if (wide[at].index == i) {
+        for (size_t at = place->at; at < count && at <= place->at + 1; ++at) {
+            if ((wideIndex_[at] & ~kNegative) == static_cast<uint32_t>(i)) {
                 place->at = at;
-                return wide[at];
+                return at;
             }
         }
     } else {
@@ -50,27 +51,160 @@ const PointColumn::Wide& PointColumn::WideAt(int32_t i) const {
         older ^= 1;
         place->column = this;
     }
-    auto it = std::lower_bound(wide.begin(), wide.end(), i,
-                               [](const Wide& w, int32_t index) { return w.index < index; });
-    place->at = static_cast<size_t>(it - wide.begin());
-    return *it;
+    place->at = FirstWideFrom(i);
+    return place->at;
 }
 
-double PointColumn::WideNumber(int32_t i) const {
-    const Wide& w = WideAt(i);
-    if (!w.readable) throw ProgramError(err::kOverflow, "Overflow");
-    return w.number;
+size_t PointColumn::FirstWideFrom(int32_t i) const {
+    const uint32_t* first = wideIndex_.data();
+    auto before = [](uint32_t entry, int32_t index) { return (entry & ~kNegative) < static_cast<uint32_t>(index); };
+    return static_cast<size_t>(std::lower_bound(first, first + wideIndex_.size(), i, before) - first);
+}
+
+uint64_t PointColumn::WrappedEnd(size_t k) const {
+    const uint64_t wrapped = static_cast<uint64_t>(std::upper_bound(wraps_.begin(), wraps_.end(), k) - wraps_.begin());
+    return (wrapped << 32) | wideEnd_[k];
+}
+
+namespace {
+constexpr unsigned kMinus = 0xA, kPad = 0xF;
+// The most digits of a value that a double always holds (below 10^308),
+// and the fewest of one it never holds (10^309 and above).
+constexpr size_t kReadableDigits = 308, kOverflowDigits = 310;
+
+// The characters of a wide value's text.
+class TextNibbles {
+public:
+    TextNibbles(const unsigned char* bytes, size_t length) : bytes_(bytes), length_(length) {}
+    size_t size() const { return length_; }
+    unsigned operator[](size_t j) const { return (j % 2 == 0 ? bytes_[j / 2] >> 4 : bytes_[j / 2]) & 0xF; }
+    bool Negative() const { return (bytes_[0] >> 4) == kMinus; }
+    size_t Digits() const { return length_ - (Negative() ? 1 : 0); }
+    std::string Text() const {
+        std::string text(length_, '-');
+        for (size_t j = Negative() ? 1 : 0; j < length_; ++j) text[j] = static_cast<char>('0' + (*this)[j]);
+        return text;
+    }
+
+private:
+    const unsigned char* bytes_;
+    size_t length_;
+};
+
+// Whether reading the text as a number overflows (strtod's range error).
+bool Overflows(const std::string& text) {
+    errno = 0;
+    std::strtod(text.c_str(), nullptr);
+    return errno == ERANGE;
+}
+}  // namespace
+
+size_t PointColumn::TextLength(size_t k) const {
+    const uint64_t begin = WideBegin(k), end = WideEnd(k);
+    return static_cast<size_t>(2 * (end - begin) - ((texts_[end - 1] & 0xF) == kPad ? 1 : 0));
+}
+
+namespace {
+bool ReadableText(const TextNibbles& text) {
+    const size_t digits = text.Digits();
+    if (digits <= kReadableDigits) return true;
+    if (digits >= kOverflowDigits) return false;
+    return !Overflows(text.Text());
+}
+}  // namespace
+
+bool PointColumn::WideReadable(size_t k) const {
+    // Two characters a byte: up to kReadableDigits characters need no look.
+    const uint64_t begin = WideBegin(k);
+    if (WideEnd(k) - begin <= kReadableDigits / 2) return true;
+    return ReadableText(TextNibbles(texts_.data() + begin, TextLength(k)));
+}
+
+#ifdef __SIZEOF_INT128__
+namespace {
+// The nearest double to u, halves to even, as strtod rounds: the top 64
+// bits with every lower one folded into the last (they all lie below the
+// rounding position), converted, and scaled by a power of two.
+double NearestDouble(unsigned __int128 u) {
+    const uint64_t high = static_cast<uint64_t>(u >> 64);
+    if (high == 0) return static_cast<double>(static_cast<uint64_t>(u));
+    const int shift = __builtin_clzll(high);
+    const unsigned __int128 top = u << shift;
+    const uint64_t folded = static_cast<uint64_t>(top >> 64) | (static_cast<uint64_t>(top) != 0 ? 1 : 0);
+    const uint64_t scaleBits = static_cast<uint64_t>(1023 + 64 - shift) << 52;  // 2^(64 - shift)
+    double scale;
+    std::memcpy(&scale, &scaleBits, sizeof scale);
+    return static_cast<double>(folded) * scale;
+}
+}  // namespace
+#endif
+
+double PointColumn::WideNumber(size_t k) const {
+    if (!WideReadable(k)) ThrowOverflow();
+    const uint64_t begin = WideBegin(k);
+    const unsigned char* bytes = texts_.data() + begin;
+#ifdef __SIZEOF_INT128__
+    const size_t count = static_cast<size_t>(WideEnd(k) - begin);
+    // Up to 38 digits the value is an exact integer of 128 bits. Its digits
+    // are gathered in two 64-bit halves.
+    const bool negative = (wideIndex_[k] & kNegative) != 0;
+    const size_t digits = 2 * count - ((bytes[count - 1] & 0xF) == kPad ? 1 : 0) - (negative ? 1 : 0);
+    if (digits <= 38) {
+        unsigned char d[40];
+        size_t n = 0, b = 0;
+        if (negative) {
+            d[n++] = bytes[0] & 0xF;
+            b = 1;
+        }
+        for (; b < count; ++b) {
+            d[n++] = bytes[b] >> 4;
+            d[n++] = bytes[b] & 0xF;
+        }
+        n = digits;  // drops the pad
+        const size_t highEnd = std::min<size_t>(n, 19);
+        uint64_t high = 0, low = 0, scale = 1;
+        size_t j = 0;
+        for (; j < highEnd; ++j) high = high * 10 + d[j];
+        for (; j < n; ++j) {
+            low = low * 10 + d[j];
+            scale *= 10;
+        }
+        const double number = NearestDouble(static_cast<unsigned __int128>(high) * scale + low);
+        return negative ? -number : number;
+    }
+#endif
+    return std::strtod(TextNibbles(bytes, TextLength(k)).Text().c_str(), nullptr);
+}
+
+void PointColumn::ThrowOverflow() { throw ProgramError(err::kOverflow, "Overflow"); }
+
+double PointColumn::WideLevel(size_t k) const {
+    constexpr double kBeyond = 0x1p40;  // beyond every 32-bit value
+    if (!(wideIndex_[k] & kNegative)) return kBeyond;
+    // "-2147483648" packed: the one wide value a 32-bit value can equal.
+    static const unsigned char kLowest[] = {0xA2, 0x14, 0x74, 0x83, 0x64, 0x8F};
+    const uint64_t begin = WideBegin(k);
+    if (WideEnd(k) - begin == sizeof kLowest && std::memcmp(texts_.data() + begin, kLowest, sizeof kLowest) == 0)
+        return -2147483648.0;
+    return -kBeyond;
 }
 
 std::string PointColumn::Text(int32_t i) const {
-    return IsWide(i) ? std::string(WideText(WideAt(i))) : std::to_string(values[i]);
+    if (!IsWide(i)) return std::to_string(values[i]);
+    const size_t k = WideAt(i);
+    return TextNibbles(texts_.data() + WideBegin(k), TextLength(k)).Text();
 }
 
 bool PointColumn::SameText(int32_t a, const PointColumn& other, int32_t b) const {
     bool wideA = IsWide(a), wideB = other.IsWide(b);
     if (!wideA && !wideB) return values[a] == other.values[b];
     // A value kept aside never equals one that 32 bits hold.
-    return wideA && wideB && WideText(WideAt(a)) == other.WideText(other.WideAt(b));
+    if (!wideA || !wideB) return false;
+    const size_t ka = WideAt(a), kb = other.WideAt(b);
+    const uint64_t beginA = WideBegin(ka), bytes = WideEnd(ka) - beginA;
+    const uint64_t beginB = other.WideBegin(kb);
+    return other.WideEnd(kb) - beginB == bytes &&
+           std::memcmp(texts_.data() + beginA, other.texts_.data() + beginB, static_cast<size_t>(bytes)) == 0;
 }
 
 void PointColumn::Push(int32_t v) {
@@ -81,37 +215,66 @@ void PointColumn::Push(int32_t v) {
     values.push_back(v);
 }
 
-void PointColumn::PushWide(bool negative, std::string digits) {
-    Wide w;
-    w.index = size();
-    if (negative) digits.insert(digits.begin(), '-');
-    w.at = texts.size();
-    w.length = static_cast<uint32_t>(digits.size());
-    texts += digits;
-    errno = 0;
-    w.number = std::strtod(digits.c_str(), nullptr);
-    w.readable = errno != ERANGE;
-    values.push_back(kWide);
-    wide.push_back(std::move(w));
+void PointColumn::PushWide(bool negative, std::string_view digits) {
+    const size_t wides = wideIndex_.size(), oldTexts = texts_.size(), oldWraps = wraps_.size();
+    try {
+        // Two characters a byte; a "-" first shifts the digits by half a byte.
+        const size_t n = digits.size(), length = n + (negative ? 1 : 0);
+        unsigned char* out = texts_.Append((length + 1) / 2);
+        const char* d = digits.data();
+        auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+        size_t j = 0;
+        if (negative) {
+            *out++ = static_cast<unsigned char>(kMinus << 4 | digit(d[0]));
+            j = 1;
+        }
+        for (; j + 1 < n; j += 2) *out++ = static_cast<unsigned char>(digit(d[j]) << 4 | digit(d[j + 1]));
+        if (j < n) *out = static_cast<unsigned char>(digit(d[j]) << 4 | kPad);
+        const uint64_t end = texts_.size();
+        while ((end >> 32) > wraps_.size()) wraps_.push_back(wides);
+        wideEnd_.push_back(static_cast<uint32_t>(end));
+        wideIndex_.push_back(static_cast<uint32_t>(size()) | (negative ? kNegative : 0));
+        values.push_back(kWide);
+    } catch (...) {
+        texts_.resize(oldTexts);
+        wraps_.resize(oldWraps);
+        wideEnd_.resize(wides);
+        wideIndex_.resize(wides);
+        throw;
+    }
 }
 
 void PointColumn::Truncate(int32_t n) {
     if (n >= size()) return;
     values.resize(n);
-    while (!wide.empty() && wide.back().index >= n) wide.pop_back();
-    texts.resize(wide.empty() ? 0 : wide.back().at + wide.back().length);
+    const size_t kept = FirstWideFrom(n);
+    texts_.resize(kept == 0 ? 0 : static_cast<size_t>(WideEnd(kept - 1)));
+    wideIndex_.resize(kept);
+    wideEnd_.resize(kept);
+    while (!wraps_.empty() && wraps_.back() >= kept) wraps_.pop_back();
 }
 
 int32_t* PointColumn::AppendBlock(const PointColumn& block) {
     const int32_t base = size();
-    const uint64_t textBase = texts.size();
-    values.resize(values.size() + block.values.size());
-    for (Wide w : block.wide) {
-        w.index += base;
-        w.at += textBase;
-        wide.push_back(w);
+    const size_t wides = wideIndex_.size(), oldTexts = texts_.size(), oldWraps = wraps_.size();
+    try {
+        if (!block.texts_.empty())
+            std::memcpy(texts_.Append(block.texts_.size()), block.texts_.data(), block.texts_.size());
+        for (size_t k = 0; k < block.wideIndex_.size(); ++k) {
+            const uint64_t end = oldTexts + block.WideEnd(k);
+            while ((end >> 32) > wraps_.size()) wraps_.push_back(wideIndex_.size());
+            wideEnd_.push_back(static_cast<uint32_t>(end));
+            const uint32_t index = block.wideIndex_[k];
+            wideIndex_.push_back(((index & ~kNegative) + static_cast<uint32_t>(base)) | (index & kNegative));
+        }
+        values.resize(values.size() + block.values.size());
+    } catch (...) {
+        texts_.resize(oldTexts);
+        wraps_.resize(oldWraps);
+        wideEnd_.resize(wides);
+        wideIndex_.resize(wides);
+        throw;
     }
-    texts += block.texts;
     return values.data() + base;
 }
 
@@ -212,7 +375,7 @@ void PltPointReader::StoreValue(bool isX) {
     int list = isX ? 0 : 1;
     PointColumn& column = isX ? x_ : y_;
     if (longDigits_[list]) {
-        column.PushWide(negative_, std::move(longText_[list]));
+        column.PushWide(negative_, longText_[list]);
         longText_[list].clear();
         longDigits_[list] = false;
     } else if (digits_[list] <= 2147483647ULL) {

@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -48,44 +51,118 @@ struct UnsetAllocator : std::allocator<T> {
     }
 };
 
+// A growing array of plain values whose storage grows where it lies when
+// the allocator can (realloc): a large column is neither copied into fresh
+// pages nor held twice while it grows.
+template <class T>
+class PlainArray {
+public:
+    PlainArray() = default;
+    PlainArray(const PlainArray& other) { *this = other; }
+    PlainArray(PlainArray&& other) noexcept { Swap(other); }
+    PlainArray& operator=(const PlainArray& other) {
+        if (this != &other) {
+            clear();
+            if (!other.empty()) std::memcpy(Append(other.size_), other.data_, other.size_ * sizeof(T));
+        }
+        return *this;
+    }
+    PlainArray& operator=(PlainArray&& other) noexcept {
+        PlainArray gone;
+        gone.Swap(other);
+        Swap(gone);
+        return *this;
+    }
+    ~PlainArray() { std::free(data_); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](size_t k) const { return data_[k]; }
+    const T* data() const { return data_; }
+    const T& back() const { return data_[size_ - 1]; }
+    void push_back(T v) {
+        if (size_ == capacity_) Grow(size_ + 1);
+        data_[size_++] = v;
+    }
+    // Room for n more, returned for the caller to fill.
+    T* Append(size_t n) {
+        if (capacity_ - size_ < n) Grow(size_ + n);
+        T* at = data_ + size_;
+        size_ += n;
+        return at;
+    }
+    void resize(size_t n) {  // shrinking only
+        if (n < size_) size_ = n;
+    }
+    void clear() { size_ = 0; }
+
+private:
+    void Swap(PlainArray& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    void Grow(size_t least) {
+        size_t capacity = std::max<size_t>({least, capacity_ + capacity_ / 2, 64 / sizeof(T)});
+        if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        void* grown = std::realloc(data_, capacity * sizeof(T));
+        if (!grown) throw std::bad_alloc();
+        data_ = static_cast<T*>(grown);
+        capacity_ = capacity;
+    }
+
+    T* data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 // One coordinate column of the plot (X or Y of every point).
 class PointColumn {
 public:
-    // Marks a value kept aside in `wide`. INT32_MIN itself is kept aside too.
+    // Marks a value kept aside (a wide value). INT32_MIN itself is kept
+    // aside too.
     static constexpr int32_t kWide = INT32_MIN;
-    struct Wide {
-        int32_t index;
-        uint32_t length;   // of its text
-        uint64_t at;       // where its text starts in `texts`
-        double number;     // nearest double; meaningless unless readable
-        bool readable;     // false beyond the double range: reading it overflows
-    };
 
     std::vector<int32_t, UnsetAllocator<int32_t>> values;
-    std::vector<Wide> wide;  // ascending index
-    // The texts of the wide values, one after the other: "-123..." without
-    // leading zeros.
-    std::string texts;
 
     int32_t size() const { return static_cast<int32_t>(values.size()); }
     bool IsWide(int32_t i) const { return values[i] == kWide; }
-    const Wide& WideAt(int32_t i) const;
     // Whether reading the value as a number succeeds.
-    bool Readable(int32_t i) const { return !IsWide(i) || WideAt(i).readable; }
+    bool Readable(int32_t i) const { return !IsWide(i) || WideReadable(WideAt(i)); }
     // The value read as a number (double). Throws ProgramError 6 (Overflow)
     // for a value beyond the double range.
     double Number(int32_t i) const {
         int32_t v = values[i];
-        return v != kWide ? static_cast<double>(v) : WideNumber(i);
+        return v != kWide ? static_cast<double>(v) : WideNumber(WideAt(i));
+    }
+    // A number that lies on the same side of every 32-bit value, and of
+    // either infinity, as Number(i), and fails where it fails. A wide value
+    // other than -2147483648 lies beyond every 32-bit value, so its sign
+    // tells where, without reading its digits.
+    double Level(int32_t i) const {
+        int32_t v = values[i];
+        if (v != kWide) return static_cast<double>(v);
+        double level;
+        if (!ReadLevel(i, level)) ThrowOverflow();
+        return level;
+    }
+    // Level(i) where it can be read, else false.
+    bool ReadLevel(int32_t i, double& level) const {
+        int32_t v = values[i];
+        if (v != kWide) {
+            level = v;
+            return true;
+        }
+        const size_t k = WideAt(i);
+        if (!WideReadable(k)) return false;
+        level = WideLevel(k);
+        return true;
     }
     // Whether the decimal texts of two values are the same.
     bool SameText(int32_t a, const PointColumn& other, int32_t b) const;
     std::string Text(int32_t i) const;
-    std::string_view WideText(const Wide& w) const { return std::string_view(texts).substr(w.at, w.length); }
 
     void Push(int32_t v);
     // digits: decimal digits without leading zeros (non-empty, not "0").
-    void PushWide(bool negative, std::string digits);
+    void PushWide(bool negative, std::string_view digits);
     void Truncate(int32_t n);
     // Adds another column's values after this one's: its wide values at
     // once, room left unset for the others, to be copied from
@@ -93,12 +170,37 @@ public:
     int32_t* AppendBlock(const PointColumn& block);
     void Clear() {
         values.clear();
-        wide.clear();
-        texts.clear();
+        wideIndex_.clear();
+        wideEnd_.clear();
+        wraps_.clear();
+        texts_.clear();
     }
 
 private:
-    double WideNumber(int32_t i) const;
+    // The wide values, k = 0, 1, ... in index order. The text of each is
+    // held in half-bytes, two characters a byte: a digit as itself, "-" as
+    // 0xA, and 0xF after the last character of an odd count. Equal texts
+    // are then equal bytes. The texts follow one another, each ending where
+    // the next starts; an end is held in 32 bits, and `wraps_` lists the
+    // first k of every further 2^32 bytes.
+    size_t WideAt(int32_t i) const;
+    size_t FirstWideFrom(int32_t i) const;  // the first k of index i or more
+    uint64_t WideBegin(size_t k) const { return k == 0 ? 0 : WideEnd(k - 1); }
+    uint64_t WideEnd(size_t k) const { return wraps_.empty() ? wideEnd_[k] : WrappedEnd(k); }
+    uint64_t WrappedEnd(size_t k) const;
+    size_t TextLength(size_t k) const;
+    bool WideReadable(size_t k) const;
+    double WideNumber(size_t k) const;
+    double WideLevel(size_t k) const;  // of a readable value
+    [[noreturn]] static void ThrowOverflow();
+
+    // The index of each (ascending), with kNegative set for a negative
+    // value: its side of a border is known without its text.
+    static constexpr uint32_t kNegative = 0x80000000u;
+    PlainArray<uint32_t> wideIndex_;
+    PlainArray<uint32_t> wideEnd_;
+    std::vector<size_t> wraps_;
+    PlainArray<unsigned char> texts_;
 };
 
 // Pen states as one byte: the empty text, "U" or "D".
@@ -549,8 +651,9 @@ struct PartPlan {
     bool built = false;
     bool aligned = false;
     int32_t plotStrokes = 0;
-    // Per plot stroke: every coordinate a 32-bit value, and then its lowest
-    // and highest Y; else the first and the last part it can reach.
+    // Only when the strokes are not listed, per plot stroke: every
+    // coordinate a 32-bit value, and then its lowest and highest Y; else
+    // the first and the last part it can reach.
     std::vector<char> narrow;
     std::vector<int32_t> lowY, highY;
     // The strokes of each part, ascending: those of part p are

@@ -195,6 +195,52 @@ TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
     }
 }
 
+// Values beyond 32 bits of every length and sign, as X and as Y, among
+// values inside the bands: each is compared with the borders, crossed and
+// written rounded down as the literal splitter does with strtod and printf,
+// and one that cannot be read stops each part where the literal walk stops.
+TEST(AgainstReference, ValuesBeyond32BitsOfEveryLength) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    std::mt19937 rng(12);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const std::string special[] = {
+        "2147483648", "-2147483648", "18446744073709551616", "18446744073709553664", "-18446744073709555712",
+        "170141183460469231731687303715884105727", "170141183460469231731687303715884105728",
+        "-999999999999999999999999999999999999999", "1" + std::string(308, '0'), std::string(309, '9'),
+    };
+    auto wide = [&]() -> std::string {
+        if (pick(0, 3) == 0) return special[pick(0, std::size(special) - 1)];
+        std::string text = pick(0, 1) ? "-" : "";
+        text += static_cast<char>('1' + pick(0, 8));
+        for (int n = pick(9, 44); n > 0; --n) text += static_cast<char>('0' + pick(0, 9));
+        return text;
+    };
+    auto coord = [&](bool y) { return pick(0, 4) == 0 ? wide() : std::to_string(y ? pick(-100, 1300) : pick(0, 500)); };
+    for (int round = 0; round < 300; ++round) {
+        literal::Job job;
+        job.partCount = pick(2, 5);
+        job.topMm = 1200 / 40.0;
+        job.maxBridgePoints = 4000;  // a far Y bridges bands by the million
+        std::string plot = "IN;";
+        for (int stroke = pick(1, 4); stroke > 0; --stroke) {
+            const std::string x = coord(false), y = coord(true);
+            plot += "PU" + x + "," + y + ";PD";
+            // Sometimes the pen goes down where it went up, with the same text.
+            plot += pick(0, 3) == 0 ? x + "," + y + "," : "";
+            for (int p = pick(1, 5); p > 0; --p) plot += coord(false) + "," + coord(true) + (p > 1 ? "," : "");
+            plot += ";";
+        }
+        job.plot = plot + "PU;";
+        SCOPED_TRACE(*job.plot);
+        literal::Outcome expected = literal::Split(job);
+        literal::Outcome actual = RunProduct(job, platform);
+        ASSERT_EQ(expected.files, actual.files) << job.partCount << " parts";
+        ASSERT_EQ(expected.messages, actual.messages);
+        ASSERT_EQ(expected.passedError, actual.passedError);
+    }
+}
+
 // Frames whose borders reach the end of the 32-bit range: border arithmetic
 // overflows in the writers and the bridging strokes, each where it is
 // first needed.

@@ -2,6 +2,8 @@
 // arrays, well-formed and malformed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <random>
 
 #include "segment/Segmentation.h"
@@ -173,6 +175,54 @@ TEST(PltReader, ValuesBeyondADoubleReadAsOverflow) {
     }
     ReadPoints("PD" + std::string(20, '9') + ",1;");
     EXPECT_DOUBLE_EQ(1e20, PltX.Number(1));
+}
+
+// A value kept aside keeps its exact text, reads as strtod reads that text
+// (the nearest double, or the Overflow failure) and equals only the same
+// text, whatever its length, sign and the values kept aside before it.
+TEST(PltReader, ValuesKeptAsideReadAsTheirText) {
+    const std::string texts[] = {
+        "2147483648", "-2147483648", "-2147483649", "9223372036854775808",
+        "18446744073709551615", "18446744073709551616",
+        // Halfway between two doubles: the even one.
+        "18446744073709553664", "18446744073709555712", "-18446744073709553665",
+        "99999999999999999999999999999999999999", "170141183460469231731687303715884105727",
+        "170141183460469231731687303715884105728", "999999999999999999999999999999999999999",
+        "1" + std::string(308, '0'), "-" + std::string(308, '9'), std::string(309, '9'),
+        "1" + std::string(309, '0'),
+    };
+    std::string plot = "PD";
+    for (const std::string& text : texts) plot += "7," + text + "," + text + ",8,";
+    plot += "1,2;PU3," + texts[3] + ",5";  // unfinished: dropped
+    ReadPoints(plot);
+    ASSERT_EQ(static_cast<int32_t>(2 * std::size(texts)) + 3, PltX.size());
+    for (size_t k = 0; k < std::size(texts); ++k) {
+        const std::string& text = texts[k];
+        SCOPED_TRACE(text.substr(0, 40));
+        const int32_t i = static_cast<int32_t>(2 * k + 1);
+        EXPECT_EQ(text, PltY.Text(i));
+        EXPECT_EQ(text, PltX.Text(i + 1));
+        EXPECT_TRUE(PltY.SameText(i, PltX, i + 1));
+        EXPECT_FALSE(PltY.SameText(i, PltY, i + 2));
+        errno = 0;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const bool readable = errno != ERANGE;
+        EXPECT_EQ(readable, PltY.Readable(i));
+        if (readable) {
+            EXPECT_EQ(expected, PltY.Number(i));
+            EXPECT_EQ(expected, PltX.Number(i + 1));
+            // Against every 32-bit border its level lies where its number does.
+            for (double border : {-2147483648.0, -1.0, 0.0, 2147483647.0}) {
+                EXPECT_EQ(expected < border, PltY.Level(i) < border) << border;
+                EXPECT_EQ(expected > border, PltY.Level(i) > border) << border;
+            }
+        } else {
+            EXPECT_THROW(PltY.Number(i), ProgramError);
+            EXPECT_THROW(PltY.Level(i), ProgramError);
+        }
+    }
+    EXPECT_FALSE(PltX.SameText(2, PltX, 4));  // "2147483648" and "-2147483648"
+    EXPECT_EQ("0", PltX.Text(PltX.size() - 1));
 }
 
 TEST(PltReader, EmptyPathShowsTheMessageAndKeepsThePoints) {
