@@ -236,12 +236,16 @@ void PointColumn::PushWide(bool negative, std::string_view digits) {
         wideIndex_.push_back(static_cast<uint32_t>(size()) | (negative ? kNegative : 0));
         values.push_back(kWide);
     } catch (...) {
-        texts_.resize(oldTexts);
-        wraps_.resize(oldWraps);
-        wideEnd_.resize(wides);
-        wideIndex_.resize(wides);
+        KeepWides(wides, oldTexts, oldWraps);
         throw;
     }
+}
+
+void PointColumn::KeepWides(size_t wides, size_t texts, size_t wraps) {
+    texts_.resize(texts);
+    wraps_.resize(wraps);
+    wideEnd_.resize(wides);
+    wideIndex_.resize(wides);
 }
 
 void PointColumn::Truncate(int32_t n) {
@@ -269,10 +273,7 @@ int32_t* PointColumn::AppendBlock(const PointColumn& block) {
         }
         values.resize(values.size() + block.values.size());
     } catch (...) {
-        texts_.resize(oldTexts);
-        wraps_.resize(oldWraps);
-        wideEnd_.resize(wides);
-        wideIndex_.resize(wides);
+        KeepWides(wides, oldTexts, oldWraps);
         throw;
     }
     return values.data() + base;

@@ -193,6 +193,8 @@ private:
     double WideNumber(size_t k) const;
     double WideLevel(size_t k) const;  // of a readable value
     [[noreturn]] static void ThrowOverflow();
+    // Takes back what a failed addition of wide values had added.
+    void KeepWides(size_t wides, size_t texts, size_t wraps);
 
     // The index of each (ascending), with kNegative set for a negative
     // value: its side of a border is known without its text.
