@@ -770,7 +770,9 @@ public:
             head_ = index;
             workerWake_.notify_all();
             for (;;) {
-                mainWake_.wait(lock, [&] { return !stream.chunks.empty() || stream.done; });
+                // Woken for a few buffers at a time: a wake-up for every one
+                // costs more than the writing it waits for.
+                mainWake_.wait(lock, [&] { return stream.chunks.size() >= kBatch || stream.done; });
                 if (stream.chunks.empty()) break;
                 // All that is there is written in one go, the lock let go.
                 taken.assign(stream.chunks.begin(), stream.chunks.end());
@@ -789,9 +791,11 @@ public:
                 const size_t before = held_;
                 held_ -= taken.size();
                 for (const Chunk& chunk : taken) spare_.push_back(chunk.data);
-                // Workers wait only at the limits: they are woken when a
-                // limit is left behind, not for every buffer.
-                if (before >= kHeldLimit && held_ < HeadLimit()) workerWake_.notify_all();
+                // Workers wait only at the limits, and are woken once half
+                // the buffers held are written (or the slice being written
+                // may hold more again), not for every buffer.
+                if ((before > kHeldLimit / 2 && held_ <= kHeldLimit / 2) || (before >= HeadLimit() && held_ < HeadLimit()))
+                    workerWake_.notify_all();
             }
             // The writer stops at the first failure: what later slices wrote
             // is dropped.
@@ -840,6 +844,8 @@ private:
 
     // Buffers held for slices not yet being filled: a few for each worker.
     static constexpr size_t kHeldLimit = 16;
+    // Buffers the division's thread takes at a time.
+    static constexpr size_t kBatch = 4;
 
     // An empty buffer; the caller holds the lock.
     char* Spare() {
@@ -860,7 +866,7 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         streams_[index].chunks.push_back({full, size});
         ++held_;
-        if (index == head_) mainWake_.notify_one();
+        if (index == head_ && streams_[index].chunks.size() >= kBatch) mainWake_.notify_one();
         workerWake_.wait(lock, [&] { return stop_ || held_ < (index <= head_ ? HeadLimit() : kHeldLimit); });
         if (stop_) throw Stopped();
         return Spare();
@@ -918,7 +924,7 @@ private:
     std::vector<Stream> streams_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable mainWake_;    // a chunk or the end of the slice being written
+    std::condition_variable mainWake_;    // buffers or the end of the slice being written
     std::condition_variable workerWake_;  // a limit left behind, or the next slice's turn
     size_t next_ = 0;   // the next task a worker takes
     size_t head_ = 0;   // the task whose bytes are being written to its file
@@ -985,6 +991,11 @@ void StartPartWriters() {
         int32_t middleBounds = StrokeBoundCount;
         if (PartCount >= 3) {
             WorkOutBridging();
+            // A part's bridging strokes are written in one piece: a job
+            // made mostly of them keeps one thread busy while the others
+            // wait, and pays for handing the bytes over (measured: 1.4x
+            // slower on a job of frame-spanning segments in 32 parts).
+            if (PartWorkers == 0 && PartPoints.groups.size() > static_cast<size_t>(LastPointIndex)) return;
             middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
             if (gPlan.aligned) PartPoints.groups.Index();
         }
