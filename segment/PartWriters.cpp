@@ -633,7 +633,20 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
     if (gPlan.listed) {
         StrokeList list = PlotStrokesOf(part);
         const int32_t* end = slice.to < 0 ? list.end() : list.begin() + slice.to;
-        for (const int32_t* t = list.begin() + slice.from; t < end; ++t) walkStroke(*t);
+        // A part's strokes lie far apart in a job of many short strokes in
+        // many parts: their bounds and first points are asked for a few
+        // strokes ahead, so that they are there when the walk needs them.
+        const int32_t* bounds = StrokeBounds.Plot().data();
+        constexpr ptrdiff_t kBoundsAhead = 16, kPointsAhead = 8;
+        for (const int32_t* t = list.begin() + slice.from; t < end; ++t) {
+            if (end - t > kBoundsAhead) __builtin_prefetch(bounds + 2 * t[kBoundsAhead] + 1);
+            if (end - t > kPointsAhead) {
+                const int32_t ahead = bounds[2 * t[kPointsAhead] + 1];
+                __builtin_prefetch(xs + ahead);
+                __builtin_prefetch(ys + ahead);
+            }
+            walkStroke(*t);
+        }
     } else {
         for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
             int32_t first, last;
