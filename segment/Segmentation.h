@@ -667,14 +667,16 @@ struct PartPlan {
 };
 
 // What every part of one division shares, worked out once for the first
-// part that needs it. A division creates its own and drops it when it ends,
-// so nothing of one job reaches the next.
+// part that needs it (again when the band length changes). A division
+// creates its own and drops it when it ends, so nothing of one job reaches
+// the next.
 struct SplitJob {
     // The stroke index is the same for every part of a job.
     bool gIndexed = false;
     int32_t gPlotBoundCount = 0;
     PartPlan gPlan;
-    // Every middle part gets the same bridging strokes, and the same failure.
+    // Every middle part gets the same bridging strokes, and the same failure,
+    // as long as the band length stays (ForgetBandWork drops them).
     bool gBridged = false;
     bool gBridgeFailed = false;
     int32_t gBridgeFailureNumber = 0;
