@@ -261,6 +261,7 @@ void PointColumn::Truncate(int32_t n) {
 int32_t* PointColumn::AppendBlock(const PointColumn& block) {
     const int32_t base = size();
     const size_t wides = wideIndex_.size(), oldTexts = texts_.size(), oldWraps = wraps_.size();
+    int32_t* room;
     try {
         if (!block.texts_.empty())
             std::memcpy(texts_.Append(block.texts_.size()), block.texts_.data(), block.texts_.size());
@@ -271,12 +272,12 @@ int32_t* PointColumn::AppendBlock(const PointColumn& block) {
             const uint32_t index = block.wideIndex_[k];
             wideIndex_.push_back(((index & ~kNegative) + static_cast<uint32_t>(base)) | (index & kNegative));
         }
-        values.resize(values.size() + block.values.size());
+        room = values.Append(block.values.size());
     } catch (...) {
         KeepWides(wides, oldTexts, oldWraps);
         throw;
     }
-    return values.data() + base;
+    return room;
 }
 
 // --- PenColumn ---------------------------------------------------------------
@@ -285,7 +286,9 @@ char PenColumn::Other(char pen) { return pen == kPenUp ? kPenDown : kPenUp; }
 
 void PenColumn::Truncate(size_t n) {
     if (n >= size_) return;
-    while (!changes_.empty() && static_cast<size_t>(changes_.back()) >= n) changes_.pop_back();
+    size_t kept = changes_.size();
+    while (kept > 0 && static_cast<size_t>(changes_[kept - 1]) >= n) --kept;
+    changes_.resize(kept);
     size_ = n;
     if (n > 0) last_ = PenOfRun(changes_.size());
 }
@@ -300,9 +303,7 @@ PenColumn::Room PenColumn::Place(const PenColumn& block) {
         changes_.push_back(static_cast<int32_t>(size_));
     }
     if (changes_.empty()) second_ = block.second_;
-    const size_t at = changes_.size();
-    changes_.resize(at + block.changes_.size());
-    room.changes = changes_.data() + at;
+    room.changes = changes_.Append(block.changes_.size());
     last_ = block.last_;
     size_ += block.size_;
     return room;

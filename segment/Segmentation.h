@@ -29,31 +29,11 @@
 
 namespace vantrel {
 
-// An allocator whose vectors leave elements added by resize() unset, for
-// columns that a reader fills after making room: the room is then touched
-// first by the threads that fill it, not all at once by the one making it.
-template <class T>
-struct UnsetAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UnsetAllocator<U>;
-    };
-    UnsetAllocator() = default;
-    template <class U>
-    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
 // A growing array of plain values whose storage grows where it lies when
 // the allocator can (realloc): a large column is neither copied into fresh
-// pages nor held twice while it grows.
+// pages nor held twice while it grows. Room made by Append is left unset, so
+// that its pages are touched first by whoever fills it (the reader's
+// threads each fill their own block's room).
 template <class T>
 class PlainArray {
 public:
@@ -76,9 +56,15 @@ public:
     ~PlainArray() { std::free(data_); }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    size_t capacity() const { return capacity_; }
     const T& operator[](size_t k) const { return data_[k]; }
     const T* data() const { return data_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
     const T& back() const { return data_[size_ - 1]; }
+    void reserve(size_t n) {
+        if (n > capacity_) Grow(n);
+    }
     void push_back(T v) {
         if (size_ == capacity_) Grow(size_ + 1);
         data_[size_++] = v;
@@ -121,7 +107,7 @@ public:
     // aside too.
     static constexpr int32_t kWide = INT32_MIN;
 
-    std::vector<int32_t, UnsetAllocator<int32_t>> values;
+    PlainArray<int32_t> values;
 
     int32_t size() const { return static_cast<int32_t>(values.size()); }
     bool IsWide(int32_t i) const { return values[i] == kWide; }
@@ -426,7 +412,7 @@ public:
     // Empties the column and gives its memory back.
     void Release() {
         clear();
-        decltype(changes_)().swap(changes_);
+        changes_ = PlainArray<int32_t>();
     }
     size_t Changes() const { return changes_.size(); }
     // Room for changes at as many points.
@@ -456,7 +442,7 @@ private:
 
     size_t size_ = 0;
     char first_ = 0, second_ = 0, last_ = 0;
-    std::vector<int32_t, UnsetAllocator<int32_t>> changes_;  // ascending
+    PlainArray<int32_t> changes_;  // ascending
 };
 extern PenColumn PltPen;
 extern int32_t LastPointIndex;
