@@ -25,13 +25,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Memory.h"
 #include "platform/Platform.h"
 
 namespace vantrel {
 
 // A growing array of plain values whose storage grows where it lies when
-// the allocator can (realloc): a large column is neither copied into fresh
-// pages nor held twice while it grows. Room made by Append is left unset, so
+// the allocator can (GrowStorage): a large column is neither copied into
+// fresh pages nor held twice while it grows, and sits on large pages where
+// the system has them. Room made by Append is left unset, so
 // that its pages are touched first by whoever fills it (the reader's
 // threads each fill their own block's room).
 template <class T>
@@ -90,7 +92,7 @@ private:
     void Grow(size_t least) {
         size_t capacity = std::max<size_t>({least, capacity_ + capacity_ / 2, 64 / sizeof(T)});
         if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        void* grown = std::realloc(data_, capacity * sizeof(T));
+        void* grown = GrowStorage(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity * sizeof(T));
         if (!grown) throw std::bad_alloc();
         data_ = static_cast<T*>(grown);
         capacity_ = capacity;
