@@ -445,36 +445,77 @@ inline void PltPointReader::Char(char c) {
     }
 }
 
+namespace {
+// The digits at `at`, when fewer than eight are followed by something else
+// in its eight bytes (a value of a job nearly always is): their count, and
+// their value in `value`. Eight when they run on (nothing read then).
+inline int ShortDigitRun(const char* at, uint64_t& value) {
+    uint64_t bytes;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte read is the lowest");
+    std::memcpy(&bytes, at, 8);
+    // The first byte outside '0' .. '9' has its high bit set in `outside`
+    // (a borrow or carry only reaches the bytes after it, which go unread).
+    const uint64_t digits = bytes - 0x3030303030303030ULL;
+    const uint64_t outside = (digits | (digits + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    if (outside == 0) return 8;
+    const int run = __builtin_ctzll(outside) / 8;
+    if (run == 0) return 0;
+    // The run's digits at the top, zeros (leading zeros of the number) below;
+    // then pairs, fours and the eight combined.
+    uint64_t v = digits << (8 * (8 - run));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+        32;
+    value = v;
+    return run;
+}
+}  // namespace
+
 void PltPointReader::Feed(const char* data, size_t size) {
     const char* at = data;
     const char* const end = data + size;
     while (at < end) {
         // Values and their separators are most of a job: a value that fits
-        // and is ended by a separator is taken here in one go.
-        while (command_ >= 2 && pen_ != kPenNone) {
-            const int list = xFlag_ ? 0 : 1;
-            if (longDigits_[list]) break;
-            uint64_t value = digits_[list];
-            const char* start = at;
-            while (at < end && static_cast<unsigned char>(*at - '0') < 10 && value < kLongDigits) {
-                value = value * 10 + static_cast<uint64_t>(*at - '0');
+        // and is ended by a separator is taken here in one go, the reader's
+        // state held in locals meanwhile. (No value here is a long one: a
+        // long value is only begun, and ended, character by character.)
+        if (command_ >= 2 && pen_ != kPenNone && !longDigits_[0] && !longDigits_[1]) {
+            const char* const from = at;
+            bool xFlag = xFlag_, negative = negative_;
+            const char pen = pen_;
+            for (;;) {
+                const int list = xFlag ? 0 : 1;
+                uint64_t value = digits_[list];
+                int run = 8;
+                if (value == 0 && end - at >= 8) run = ShortDigitRun(at, value);
+                if (run < 8) {
+                    at += run;
+                } else {
+                    while (at < end && static_cast<unsigned char>(*at - '0') < 10 && value < kLongDigits) {
+                        value = value * 10 + static_cast<uint64_t>(*at - '0');
+                        ++at;
+                    }
+                }
+                if (at == end || (*at != ',' && *at != ' ') || value > 2147483647ULL) {
+                    digits_[list] = value;
+                    break;
+                }
+                const int32_t v = static_cast<int32_t>(value);
+                if (list == 0) {
+                    x_.values.push_back(negative ? -v : v);
+                    pens_.push_back(pen);
+                } else {
+                    y_.values.push_back(negative ? -v : v);
+                }
+                digits_[list] = 0;
+                negative = false;
+                xFlag = !xFlag;
                 ++at;
             }
-            digits_[list] = value;
-            if (at != start) command_ = kLongCommand;
-            if (at == end || (*at != ',' && *at != ' ') || value > 2147483647ULL) break;
-            const int32_t v = static_cast<int32_t>(value);
-            if (list == 0) {
-                x_.values.push_back(negative_ ? -v : v);
-                pens_.push_back(pen_);
-            } else {
-                y_.values.push_back(negative_ ? -v : v);
-            }
-            digits_[list] = 0;
-            negative_ = false;
-            xFlag_ = !xFlag_;
-            command_ = kLongCommand;
-            ++at;
+            xFlag_ = xFlag;
+            negative_ = negative;
+            if (at != from) command_ = kLongCommand;
         }
         if (at == end) break;
         Char(*at++);

@@ -64,6 +64,10 @@ TEST(PltReader, StoresWhatEachCommandCarries) {
         {__LINE__, "", {}},
         {__LINE__, "PD;PU;IN;;;", {}},
         {__LINE__, "PD" + big + ",-" + big + ";", {{big, "-" + big, "D"}}},
+        // Values of up to eight digits, taken eight bytes at a time.
+        {__LINE__, "PD1234567,7654321;PU99999999,12345678;",
+         {{"1234567", "7654321", "D"}, {"99999999", "12345678", "U"}}},
+        {__LINE__, "PD0000012,-0000034,123456789,9\n8;", {{"12", "-34", "D"}, {"123456789", "98", "D"}}},
         {__LINE__, "PD2147483647,-2147483648;PU2147483648,-2147483647;",
          {{"2147483647", "-2147483648", "D"}, {"2147483648", "-2147483647", "U"}}},
         // Malformed: the Y values run ahead of the X values.
