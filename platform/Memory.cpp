@@ -49,4 +49,11 @@ void* GrowStorage(void* block, size_t used, size_t capacity, size_t bytes) {
 void* GrowStorage(void* block, size_t, size_t, size_t bytes) { return std::realloc(block, bytes); }
 #endif
 
+Storage TakeBufferStorage(size_t bytes) {
+#if defined(__linux__)
+    if (bytes < kLargeBlock) bytes = kLargeBlock;
+#endif
+    return Storage(static_cast<char*>(GrowStorage(nullptr, 0, 0, bytes)));
+}
+
 }  // namespace vantrel

@@ -598,11 +598,15 @@ public:
             // Two blocks more than workers, so that the next ones are read
             // from the file while every worker is busy.
             blocks_.resize(static_cast<size_t>(workers) + 2);
+            room_ = TakeBufferStorage((2 * blocks_.size() + 1) * blockBytes_);
+            if (!room_) throw std::bad_alloc();
+            char* at = room_.get();
             for (Block& b : blocks_) {
-                b.bytes.reset(new char[2 * blockBytes_]);
+                b.bytes = at;
+                at += 2 * blockBytes_;
                 free_.push_back(&b);
             }
-            carry_.reset(new char[blockBytes_]);
+            carry_ = at;
             for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
             // As many threads as could be had; with none the file is read
@@ -633,8 +637,8 @@ public:
         for (;;) {
             Block* b = TakeFree();
             if (!b) break;
-            char* const bytes = b->bytes.get();
-            std::memcpy(bytes, carry_.get(), carried);
+            char* const bytes = b->bytes;
+            std::memcpy(bytes, carry_, carried);
             const size_t n = file.Read(bytes + carried, blockBytes_);
             if (n == 0) {
                 GiveBack(b);
@@ -676,7 +680,7 @@ public:
                 continue;
             }
             carried = size - cut;
-            std::memcpy(carry_.get(), bytes + cut, carried);
+            std::memcpy(carry_, bytes + cut, carried);
             next = after;
             b->begin = begin;
             b->size = cut - begin;
@@ -685,12 +689,12 @@ public:
         }
         Drain();
         if (!midCommand) reader_.Enter(next);
-        reader_.Feed(carry_.get(), carried);
+        reader_.Feed(carry_, carried);
     }
 
 private:
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        char* bytes = nullptr;  // room for 2 x blockBytes_
         size_t begin = 0, size = 0;
         PltPointReader::Entry entry;
         uint64_t number = 0;
@@ -738,7 +742,7 @@ private:
             std::exception_ptr failure;
             PltPointReader block(b->x, b->y, b->pen, b->entry);
             try {
-                block.Feed(b->bytes.get() + b->begin, b->size);
+                block.Feed(b->bytes + b->begin, b->size);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -785,7 +789,8 @@ private:
     PltPointReader& reader_;
     const size_t blockBytes_;
     std::vector<Block> blocks_;
-    std::unique_ptr<char[]> carry_;
+    Storage room_;  // the blocks' bytes and the carry
+    char* carry_ = nullptr;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -831,8 +836,11 @@ void ReadPltPoints(const std::string& path) {
         }
     }
     // A job is read in a few large reads through one block of its own (left
-    // unset: every read fills what it hands over).
-    std::unique_ptr<char[]> block(new char[kBlock]);
+    // unset: every read fills what it hands over), on large pages when the
+    // job fills it many times.
+    Storage block = size >= kBlock ? TakeBufferStorage(kBlock) : Storage();
+    if (!block) block.reset(static_cast<char*>(std::malloc(kBlock)));
+    if (!block) throw std::bad_alloc();
     for (size_t n; (n = file->Read(block.get(), kBlock)) > 0;) reader.Feed(block.get(), n);
     reader.Finish();
 }
