@@ -550,6 +550,41 @@ constexpr size_t kBlock = size_t{1} << 20;
 constexpr uint64_t kThreadedBytes = uint64_t{4} << 20;
 constexpr unsigned kMostReadWorkers = 4;
 
+// A job of one long command has no ";" for megabytes, all of which the
+// thread reading the file looks through: eight bytes at a time.
+inline uint64_t Word(const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+}
+// The high bit of every byte of w that equals c (exactly: no carry crosses
+// a byte).
+inline uint64_t BytesEqual(uint64_t w, char c) {
+    const uint64_t x = w ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
+    return ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) & 0x8080808080808080ULL;
+}
+
+// Where the bytes from..size end after their last ";"; `from` when they have none.
+size_t AfterLastSemicolon(const char* bytes, size_t from, size_t size) {
+    size_t at = size;
+    while (at - from >= 8 && BytesEqual(Word(bytes + at - 8), ';') == 0) at -= 8;
+    while (at > from && bytes[at - 1] != ';') --at;
+    return at;
+}
+
+// The separators ("," and " ") among bytes from..to.
+size_t CountSeparators(const char* bytes, size_t from, size_t to) {
+    size_t count = 0, at = from;
+    for (; to - at >= 8; at += 8) {
+        const uint64_t w = Word(bytes + at);
+        // A one in each matching byte, summed into the top byte.
+        const uint64_t ones = (BytesEqual(w, ',') | BytesEqual(w, ' ')) >> 7;
+        count += static_cast<size_t>((ones * 0x0101010101010101ULL) >> 56);
+    }
+    for (; at < to; ++at) count += (bytes[at] == ',') | (bytes[at] == ' ');
+    return count;
+}
+
 // Moves a cut at `from`, where the reader is as `entry` says and no ";"
 // follows, on to just after the last separator of the command there, when
 // that command's first two characters are behind it; gives the new cut,
@@ -573,9 +608,7 @@ size_t CutInCommand(const char* bytes, size_t from, size_t size, PltPointReader:
     while (cut > at && bytes[cut - 1] != ',' && bytes[cut - 1] != ' ') --cut;
     if (cut == at) return from;
     // Every separator of a command with a pen turns from X to Y or back.
-    size_t separators = 0;
-    for (size_t i = at; i < cut; ++i) separators += (bytes[i] == ',') | (bytes[i] == ' ');
-    if (separators % 2 == 1) there.xFlag = !there.xFlag;
+    if (CountSeparators(bytes, at, cut) % 2 == 1) there.xFlag = !there.xFlag;
     entry = there;
     return cut;
 }
@@ -657,9 +690,8 @@ public:
             }
             // Cut after the last ";", or failing that where the entry is,
             // and then on inside the command there.
-            size_t cut = size;
             const size_t noSemicolon = std::max(begin, carried);  // the carry has none
-            while (cut > noSemicolon && bytes[cut - 1] != ';') --cut;
+            size_t cut = AfterLastSemicolon(bytes, noSemicolon, size);
             PltPointReader::Entry after;
             if (cut == noSemicolon) {
                 cut = begin;
