@@ -13,47 +13,77 @@ namespace vantrel {
 #if defined(__linux__)
 namespace {
 constexpr size_t kLargePage = size_t{2} << 20;
-// Below this a block's pages are few, and a large page could be mostly unused.
+// Below this a block's pages are few, and a large page could be mostly
+// unused: such a block comes from the allocator.
 constexpr size_t kLargeBlock = 2 * kLargePage;
 
-// Marks the whole large pages inside a block; a no-op where the kernel has
-// no such pages or they are turned off.
-void AdviseLargePages(void* block, size_t bytes) {
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(block);
-    const uintptr_t first = (begin + kLargePage - 1) & ~uintptr_t{kLargePage - 1};
-    const uintptr_t last = (begin + bytes) & ~uintptr_t{kLargePage - 1};
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+size_t LargeLength(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+
+// A fresh mapping of `length` bytes (whole large pages) from a large-page
+// boundary, marked for large pages (a no-op where the kernel has none or
+// they are turned off); nullptr when there is no room.
+char* MapLarge(size_t length) {
+    if (length > SIZE_MAX - kLargePage) return nullptr;
+    void* at = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return nullptr;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(at), end = begin + length + kLargePage;
+    const uintptr_t first = (begin + kLargePage - 1) & ~uintptr_t{kLargePage - 1}, last = first + length;
+    // The ends outside the boundaries go back.
+    if (first > begin) munmap(at, first - begin);
+    if (end > last) munmap(reinterpret_cast<void*>(last), end - last);
+    madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(first);
 }
 }  // namespace
 
 void* GrowStorage(void* block, size_t used, size_t capacity, size_t bytes) {
     if (bytes < kLargeBlock) return std::realloc(block, bytes);
+    const size_t length = LargeLength(bytes);
     if (capacity >= kLargeBlock) {
-        // Already large: grown where it lies or moved by the kernel, never
-        // copied or held twice.
-        void* grown = std::realloc(block, bytes);
-        if (grown) AdviseLargePages(grown, bytes);
-        return grown;
+        const size_t held = LargeLength(capacity);
+        if (length <= held) return block;
+        // Grown where it lies when the addresses after it are free...
+        if (mremap(block, held, length, 0) != MAP_FAILED) {
+            madvise(static_cast<char*>(block) + held, length - held, MADV_HUGEPAGE);
+            return block;
+        }
+        // ...else its pages are moved to the start of a fresh mapping.
+        char* fresh = MapLarge(length);
+        if (!fresh) return nullptr;
+        if (mremap(block, held, held, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) == MAP_FAILED) {
+            munmap(fresh, length);
+            return nullptr;
+        }
+        return fresh;
     }
-    // Becoming large: from a large-page boundary, so that the first pages
-    // are large ones too. What moves is less than a few megabytes.
-    const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-    void* placed = std::aligned_alloc(kLargePage, rounded);
-    if (!placed) return std::realloc(block, bytes);
-    AdviseLargePages(placed, rounded);
-    if (used > 0) std::memcpy(placed, block, used);
+    // Becoming large: what moves is less than a few megabytes.
+    char* fresh = MapLarge(length);
+    if (!fresh) return nullptr;
+    if (used > 0) std::memcpy(fresh, block, used);
     std::free(block);
-    return placed;
+    return fresh;
+}
+
+void ReleaseStorage(void* block, size_t capacity) {
+    if (!block) return;
+    if (capacity >= kLargeBlock) munmap(block, LargeLength(capacity));
+    else std::free(block);
+}
+
+Storage::Storage(size_t bytes) {
+    // No less than lies on large pages.
+    if (bytes < kLargeBlock) bytes = kLargeBlock;
+    block_ = static_cast<char*>(GrowStorage(nullptr, 0, 0, bytes));
+    if (block_) capacity_ = bytes;
 }
 #else
 void* GrowStorage(void* block, size_t, size_t, size_t bytes) { return std::realloc(block, bytes); }
-#endif
 
-Storage TakeBufferStorage(size_t bytes) {
-#if defined(__linux__)
-    if (bytes < kLargeBlock) bytes = kLargeBlock;
-#endif
-    return Storage(static_cast<char*>(GrowStorage(nullptr, 0, 0, bytes)));
+void ReleaseStorage(void* block, size_t) { std::free(block); }
+
+Storage::Storage(size_t bytes) : block_(static_cast<char*>(std::malloc(bytes))) {
+    if (block_) capacity_ = bytes;
 }
+#endif
 
 }  // namespace vantrel

@@ -631,7 +631,7 @@ public:
             // Two blocks more than workers, so that the next ones are read
             // from the file while every worker is busy.
             blocks_.resize(static_cast<size_t>(workers) + 2);
-            room_ = TakeBufferStorage((2 * blocks_.size() + 1) * blockBytes_);
+            room_ = Storage((2 * blocks_.size() + 1) * blockBytes_);
             if (!room_) throw std::bad_alloc();
             char* at = room_.get();
             for (Block& b : blocks_) {
@@ -870,10 +870,11 @@ void ReadPltPoints(const std::string& path) {
     // A job is read in a few large reads through one block of its own (left
     // unset: every read fills what it hands over), on large pages when the
     // job fills it many times.
-    Storage block = size >= kBlock ? TakeBufferStorage(kBlock) : Storage();
-    if (!block) block.reset(static_cast<char*>(std::malloc(kBlock)));
-    if (!block) throw std::bad_alloc();
-    for (size_t n; (n = file->Read(block.get(), kBlock)) > 0;) reader.Feed(block.get(), n);
+    Storage block = size >= kBlock ? Storage(kBlock) : Storage();
+    std::unique_ptr<char[]> small;
+    if (!block) small.reset(new char[kBlock]);
+    char* const room = block ? block.get() : small.get();
+    for (size_t n; (n = file->Read(room, kBlock)) > 0;) reader.Feed(room, n);
     reader.Finish();
 }
 

@@ -55,7 +55,7 @@ public:
         Swap(gone);
         return *this;
     }
-    ~PlainArray() { std::free(data_); }
+    ~PlainArray() { ReleaseStorage(data_, capacity_ * sizeof(T)); }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     size_t capacity() const { return capacity_; }

@@ -1,0 +1,53 @@
+// Storage for large arrays: what a block holds survives every way it grows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/Memory.h"
+
+namespace vantrel {
+namespace {
+
+// A byte of every page, and the last one, each telling its place apart.
+char At(size_t i) { return static_cast<char>(i % 251 + 1); }
+void Fill(char* block, size_t to) {
+    for (size_t i = 0; i < to; i += 4096) block[i] = At(i);
+    block[to - 1] = At(to - 1);
+}
+bool Holds(const char* block, size_t to) {
+    for (size_t i = 0; i < to; i += 4096) {
+        if (block[i] != At(i)) return false;
+    }
+    return block[to - 1] == At(to - 1);
+}
+
+TEST(Storage, GrowingKeepsWhatTheBlockHolds) {
+    // From the allocator's sizes into several megabytes, by small and large
+    // steps, with another block taken in between so that a block cannot
+    // always grow where it lies.
+    const size_t sizes[] = {100, 300000, 3u << 20, 4u << 20, (4u << 20) + 1, 9u << 20, 40u << 20, 41u << 20};
+    char* block = nullptr;
+    size_t capacity = 0;
+    std::vector<Storage> neighbours;
+    for (size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        char* grown = static_cast<char*>(GrowStorage(block, capacity, capacity, bytes));
+        ASSERT_NE(nullptr, grown);
+        if (capacity > 0) {
+            EXPECT_TRUE(Holds(grown, capacity));
+        }
+        Fill(grown, bytes);
+        block = grown;
+        capacity = bytes;
+        neighbours.emplace_back(Storage(1 << 20));
+        ASSERT_TRUE(neighbours.back());
+        std::memset(neighbours.back().get(), 0x5a, 1 << 20);
+    }
+    EXPECT_TRUE(Holds(block, capacity));
+    ReleaseStorage(block, capacity);
+}
+
+}  // namespace
+}  // namespace vantrel
