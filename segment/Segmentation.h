@@ -631,10 +631,11 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY);
 // is listed for each of them. An odd index pairs bounds of different strokes,
 // and then every part walks every pair, as the index lists them.
 // The lowest and highest Y of each block of kPoints plot points (block b:
-// points b x kPoints on).
+// points b x kPoints on), and the lowest X (kWide when one is).
 struct YBlocks {
     static constexpr int32_t kPoints = 64;
     std::vector<int32_t> low, high;
+    std::vector<int32_t> lowX;
 };
 
 struct PartPlan {
@@ -652,6 +653,13 @@ struct PartPlan {
     std::vector<int32_t> partStrokes;
     bool listed = false;  // false: no lists, every part looks at every stroke
     YBlocks yBlocks;
+    // Where the lists of the parts written ahead are cut into slices: after
+    // `at` strokes of part `part`'s list; by part, then position.
+    struct Cut {
+        int32_t part;
+        int64_t at;
+    };
+    std::vector<Cut> cuts;
 };
 
 // What every part of one division shares, worked out once for the first
