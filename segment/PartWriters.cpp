@@ -502,7 +502,7 @@ void PartsOf(const StrokeRange& r, int32_t parts, int32_t& first, int32_t& last)
 
 // Plot stroke t's range, once the plan's blocks are worked out.
 StrokeRange PlotStrokeRange(int32_t t) {
-    const std::vector<int32_t>& bounds = StrokeBounds.Plot();
+    const PlainArray<int32_t>& bounds = StrokeBounds.Plot();
     return RangeOf(bounds[2 * t + 1], bounds[2 * t + 2], CurrentJob().gPlan.yBlocks);
 }
 
@@ -622,19 +622,20 @@ void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t 
         }
     }
     gPlan.partFirst[parts] = at;
-    gPlan.partStrokes.resize(static_cast<size_t>(at));
+    // Left unset: each piece's thread is the first to touch its places.
+    int32_t* const listed = gPlan.partStrokes.Append(static_cast<size_t>(at));
     std::vector<std::vector<PartPlan::Cut>> cuts(static_cast<size_t>(pieces));
     run(pieces, [&](int k) {
         std::vector<int64_t>& place = next[k];
         // Points of each part's strokes since its last cut.
         std::vector<int64_t> points(slicePoints > 0 ? static_cast<size_t>(parts) + 1 : 0, 0);
-        const std::vector<int32_t>& bounds = StrokeBounds.Plot();
+        const PlainArray<int32_t>& bounds = StrokeBounds.Plot();
         int32_t from, to;
         strokesOf(k, from, to);
         for (int32_t t = from; t < to; ++t) {
             int32_t first, last;
             PartsOf(PlotStrokeRange(t), parts, first, last);
-            for (int32_t p = first; p <= last; ++p) gPlan.partStrokes[place[p]++] = t;
+            for (int32_t p = first; p <= last; ++p) listed[place[p]++] = t;
             if (slicePoints <= 0) continue;
             const int64_t n = std::max<int64_t>(int64_t{bounds[2 * t + 2]} - bounds[2 * t + 1] + 1, 1);
             for (int32_t p = first; p <= last; ++p) {
@@ -847,8 +848,10 @@ public:
         Slice slice;
     };
 
-    // Starts `workers` threads, which wait for work.
-    explicit PartPipeline(int workers) : workers_(static_cast<size_t>(workers)) {
+    // Starts `workers` threads, which wait for work. Slices not yet being
+    // filled hold at most `heldLimit` buffers.
+    PartPipeline(int workers, size_t heldLimit)
+        : workers_(static_cast<size_t>(workers)), heldLimit_(std::max<size_t>(heldLimit, 2)) {
         try {
             for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
         } catch (...) {
@@ -946,7 +949,7 @@ public:
                 // Workers wait only at the limits, and are woken once half
                 // the buffers held are written (or the slice being written
                 // may hold more again), not for every buffer.
-                if ((before > kHeldLimit / 2 && held_ <= kHeldLimit / 2) || (before >= HeadLimit() && held_ < HeadLimit()))
+                if ((before > heldLimit_ / 2 && held_ <= heldLimit_ / 2) || (before >= HeadLimit() && held_ < HeadLimit()))
                     workerWake_.notify_all();
             }
             // The writer stops at the first failure: what later slices wrote
@@ -994,20 +997,23 @@ private:
         size_t index_;
     };
 
-    // Buffers held for slices not yet being filled: a few for each worker.
-    static constexpr size_t kHeldLimit = 16;
     // Buffers the division's thread takes at a time.
     static constexpr size_t kBatch = 4;
 
-    // The buffers are cut from one block of the size that the platform
-    // places on large pages, which holds more of them than are ever held at
-    // once. A buffer is filled on one thread and read by the kernel for
+    // The buffers are cut from one block on large pages (the platform
+    // places a block of 4 MB or more there), which holds as many as are
+    // ever held at once. A buffer is filled on one thread and read by the kernel for
     // another: on small pages each of its pages costs a fault when first
     // filled and again when the kernel first reads it (measured on the
     // build machine: 52 fresh 64 KB buffers took 10-27 ms to fill and 5-13
     // ms to write to a file, against 1 ms once their pages were large).
-    static constexpr size_t kBlockBytes = size_t{4} << 20;
-    static constexpr size_t kBlockBuffers = kBlockBytes / PartOutput::kSinkBufferSize;
+    size_t BlockBytes() const {
+        constexpr size_t kLargePage = size_t{2} << 20;
+        // Held, being filled, and taken by the division's thread.
+        const size_t most = HeadLimit() + 2 * workers_ + kBatch;
+        const size_t bytes = (most * PartOutput::kSinkBufferSize + kLargePage - 1) / kLargePage * kLargePage;
+        return std::max(bytes, 2 * kLargePage);
+    }
     struct FreeBlock {
         void operator()(char* block) const { std::free(block); }
     };
@@ -1021,23 +1027,24 @@ private:
         }
         if (!block_ && !blockTried_) {
             blockTried_ = true;
-            block_.reset(static_cast<char*>(GrowStorage(nullptr, 0, 0, kBlockBytes)));
+            blockBuffers_ = BlockBytes() / PartOutput::kSinkBufferSize;
+            block_.reset(static_cast<char*>(GrowStorage(nullptr, 0, 0, BlockBytes())));
         }
-        if (block_ && cut_ < kBlockBuffers) return block_.get() + PartOutput::kSinkBufferSize * cut_++;
+        if (block_ && cut_ < blockBuffers_) return block_.get() + PartOutput::kSinkBufferSize * cut_++;
         pool_.emplace_back(new char[PartOutput::kSinkBufferSize]);
         return pool_.back().get();
     }
 
     // The slice being written to its file may hold more, so that it never
     // waits for the slices after it, but not without end.
-    size_t HeadLimit() const { return 2 * kHeldLimit + workers_; }
+    size_t HeadLimit() const { return 2 * heldLimit_ + workers_; }
 
     char* Hold(size_t index, char* full, size_t size) {
         std::unique_lock<std::mutex> lock(mutex_);
         streams_[index].chunks.push_back({full, size});
         ++held_;
         if (index == head_ && streams_[index].chunks.size() >= kBatch) mainWake_.notify_one();
-        workerWake_.wait(lock, [&] { return stop_ || held_ < (index <= head_ ? HeadLimit() : kHeldLimit); });
+        workerWake_.wait(lock, [&] { return stop_ || held_ < (index <= head_ ? HeadLimit() : heldLimit_); });
         if (stop_) throw Stopped();
         return Spare();
     }
@@ -1111,6 +1118,7 @@ private:
     }
 
     const size_t workers_;
+    const size_t heldLimit_;
     // The slices given so far; a worker reads them only under the lock, as
     // more may be added.
     std::deque<Task> tasks_;
@@ -1125,6 +1133,7 @@ private:
     size_t held_ = 0;   // buffers held in the streams
     std::unique_ptr<char, FreeBlock> block_;  // most buffers
     bool blockTried_ = false;
+    size_t blockBuffers_ = 0;
     size_t cut_ = 0;  // buffers cut from it
     std::vector<std::unique_ptr<char[]>> pool_;  // the others
     std::vector<char*> spare_;  // buffers written out, to be used again
@@ -1185,7 +1194,14 @@ void StartPartWriters() {
     if (workers < 1 || (PartWorkers == 0 && workers < 2)) return;
     std::shared_ptr<PartPipeline> pipeline;
     try {
-        pipeline = std::make_shared<PartPipeline>(workers);
+        // The slices not yet being written to their files may hold more of
+        // a larger job, which keeps the workers busy while the parts before
+        // them are written (measured on a contour job of 2,000,000 points:
+        // the split 1.13x faster in 8 parts and 1.4x in 128 with 32 buffers
+        // than with 16, 2 MB more at its peak); their memory stays a small
+        // part of the points' own.
+        const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(LastPointIndex) >> 16, 16), 32);
+        pipeline = std::make_shared<PartPipeline>(workers, held);
         // Everything a writer reads is worked out before it runs: the plan
         // (on the workers and this thread) before any part, and the bridging
         // strokes before the middle parts.

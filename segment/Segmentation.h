@@ -454,16 +454,17 @@ extern int32_t LastPointIndex;
 // read: a bridging-heavy job does not hold them.
 class StrokeIndex {
 public:
-    StrokeIndex() : plot_(1, 0) {}
+    StrokeIndex() { plot_.push_back(0); }
     size_t size() const { return plot_.size() + 2 * groups_; }
     int32_t operator[](size_t i) const {
         if (i < plot_.size()) return plot_[i];
         const size_t k = i - plot_.size();
         return groupBase_ + 4 * static_cast<int32_t>(k / 2) + 2 + static_cast<int32_t>(k % 2);
     }
-    const std::vector<int32_t>& Plot() const { return plot_; }
+    const PlainArray<int32_t>& Plot() const { return plot_; }
     void assign(size_t n, int32_t value) {
-        plot_.assign(n, value);
+        plot_.clear();
+        std::fill_n(plot_.Append(n), n, value);
         groups_ = 0;
     }
     void push_back(int32_t bound) { plot_.push_back(bound); }  // before any group
@@ -476,16 +477,21 @@ public:
     // Keeps the first n bounds (whole groups only), or adds zeros up to n
     // when there is no group.
     void resize(size_t n) {
-        if (n < plot_.size() || groups_ == 0) {
+        if (n <= plot_.size()) {
             plot_.resize(n);
             groups_ = 0;
+        } else if (groups_ == 0) {
+            const size_t more = n - plot_.size();
+            std::fill_n(plot_.Append(more), more, 0);
         } else {
             groups_ = std::min(groups_, (n - plot_.size()) / 2);
         }
     }
 
 private:
-    std::vector<int32_t> plot_;
+    // (Of a job of many short strokes nearly as large as a point column:
+    // it sits on large pages where the system has them.)
+    PlainArray<int32_t> plot_;
     size_t groups_ = 0;
     int32_t groupBase_ = 0;
 };
@@ -650,7 +656,7 @@ struct PartPlan {
     // The strokes of each part, ascending: those of part p are
     // partStrokes[partFirst[p - 1]] up to partStrokes[partFirst[p] - 1].
     std::vector<int64_t> partFirst;
-    std::vector<int32_t> partStrokes;
+    PlainArray<int32_t> partStrokes;
     bool listed = false;  // false: no lists, every part looks at every stroke
     YBlocks yBlocks;
     // Where the lists of the parts written ahead are cut into slices: after

@@ -122,7 +122,8 @@ TEST_F(Division, StrokeIndexStartsAtThePenUpPointUnlessItLiesOnTheStroke) {
         reader.Finish();
         platform.messages.clear();
         IndexStrokes();
-        EXPECT_EQ(c.bounds, StrokeBounds.Plot());
+        const PlainArray<int32_t>& bounds = StrokeBounds.Plot();
+        EXPECT_EQ(c.bounds, std::vector<int32_t>(bounds.begin(), bounds.end()));
         EXPECT_EQ(static_cast<int32_t>(c.bounds.size()) - 1, StrokeBoundCount);
         EXPECT_EQ(PltX.size() - 1, LastPointIndex);
         EXPECT_EQ(c.bounds.size() % 2 == 0 ? Strings{kOdd} : Strings{}, platform.MessageTexts());
