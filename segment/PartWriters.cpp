@@ -547,9 +547,10 @@ void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t 
     // (Strokes of many points take their ranges from them.)
     YBlocks& yBlocks = gPlan.yBlocks;
     const size_t blocks = PltY.values.size() / YBlocks::kPoints;
-    yBlocks.low.resize(blocks);
-    yBlocks.high.resize(blocks);
-    yBlocks.lowX.resize(blocks);
+    // (Left unset: each piece's thread is the first to touch its blocks.)
+    int32_t* const blockLow = yBlocks.low.Append(blocks);
+    int32_t* const blockHigh = yBlocks.high.Append(blocks);
+    int32_t* const blockLowX = yBlocks.lowX.Append(blocks);
     run(pieces, [&](int k) {
         const int32_t* xs = PltX.values.data();
         const int32_t* ys = PltY.values.data();
@@ -563,9 +564,9 @@ void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t 
                 high = std::max(high, ys[i]);
                 lowX = std::min(lowX, xs[i]);
             }
-            yBlocks.low[b] = low;
-            yBlocks.high[b] = low == PointColumn::kWide ? INT32_MAX : high;
-            yBlocks.lowX[b] = lowX;
+            blockLow[b] = low;
+            blockHigh[b] = low == PointColumn::kWide ? INT32_MAX : high;
+            blockLowX[b] = lowX;
         }
     });
 
@@ -1180,28 +1181,54 @@ int32_t PartSlicePoints = 1 << 15;
 
 namespace {
 constexpr int32_t kThreadedPoints = 1 << 16;
-}  // namespace
 
-void StartPartWriters() {
-    SplitJob& job = CurrentJob();
-    if (job.gPipeline) return;
+// The threads that write a job's parts ahead, for a job whose last point is
+// `lastPoint`; none below 1.
+int WorkersFor(int32_t lastPoint) {
     // Unasked, threads only for a job of many points: below that, starting
     // them costs more than the writing they take over.
     int workers = 0;
     if (PartWorkers > 0) workers = PartWorkers;
-    else if (PartWorkers == 0 && LastPointIndex >= kThreadedPoints)
+    else if (PartWorkers == 0 && lastPoint >= kThreadedPoints)
         workers = static_cast<int>(std::min(std::thread::hardware_concurrency(), 4u));
-    if (workers < 1 || (PartWorkers == 0 && workers < 2)) return;
-    std::shared_ptr<PartPipeline> pipeline;
+    return workers < 1 || (PartWorkers == 0 && workers < 2) ? 0 : workers;
+}
+
+std::shared_ptr<PartPipeline> NewPipeline(int workers, int32_t lastPoint) {
+    // The slices not yet being written to their files may hold more of a
+    // larger job, which keeps the workers busy while the parts before them
+    // are written (measured on a contour job of 2,000,000 points: the split
+    // 1.13x faster in 8 parts and 1.4x in 128 with 30 buffers than with 16,
+    // 2 MB more at its peak); their memory stays a small part of the
+    // points' own.
+    const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(lastPoint) >> 16, 16), 32);
+    return std::make_shared<PartPipeline>(workers, held);
+}
+}  // namespace
+
+void StartPartWorkers() {
+    SplitJob& job = CurrentJob();
+    if (job.gPipeline) return;
+    const int32_t lastPoint = static_cast<int32_t>(PltPen.size()) - 1;
+    const int workers = WorkersFor(lastPoint);
+    if (workers < 1) return;
     try {
-        // The slices not yet being written to their files may hold more of
-        // a larger job, which keeps the workers busy while the parts before
-        // them are written (measured on a contour job of 2,000,000 points:
-        // the split 1.13x faster in 8 parts and 1.4x in 128 with 30 buffers
-        // than with 16, 2 MB more at its peak); their memory stays a small
-        // part of the points' own.
-        const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(LastPointIndex) >> 16, 16), 32);
-        pipeline = std::make_shared<PartPipeline>(workers, held);
+        job.gPipeline = NewPipeline(workers, lastPoint);
+    } catch (const std::system_error&) {
+        // No threads to be had: every part is written by its own writer.
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void StartPartWriters() {
+    SplitJob& job = CurrentJob();
+    // Workers started before the stroke index was built have nothing yet.
+    if (job.gPipeline && !job.gPipeline->Empty()) return;
+    std::shared_ptr<PartPipeline> pipeline = std::move(job.gPipeline);
+    const int workers = WorkersFor(LastPointIndex);
+    if (workers < 1) return;
+    try {
+        if (!pipeline) pipeline = NewPipeline(workers, LastPointIndex);
         // Everything a writer reads is worked out before it runs: the plan
         // (on the workers and this thread) before any part, and the bridging
         // strokes before the middle parts.

@@ -168,6 +168,8 @@ void PrintPart(const std::string& folder) {
     }
     SplitJob& job = CurrentJob();
     if (!job.gIndexed) {
+        // Threads take a while to start: they do so while the index is built.
+        StartPartWorkers();
         IndexStrokes();
         job.gIndexed = true;
         // The pens served the index alone, which is built once a job: their

@@ -582,9 +582,12 @@ void CopyPointArray(const PointColumn& source, const PointColumn*& target);
 // Starts writing the parts from PrintSegments on ahead on other threads:
 // PartWorkers of them when it is above 0, none when it is below 0, and when
 // it is 0 (as the program leaves it) up to one a core for a job of many
-// points. Works out first all that the writers read, the
-// bridging strokes included.
+// points. Works out first all that each writer reads: the plan before any
+// part, the bridging strokes before the middle parts.
 void StartPartWriters();
+// Starts those threads for the job read (PltPen still holding its pens),
+// before anything is worked out for them; StartPartWriters gives them work.
+void StartPartWorkers();
 // Stops them, when a division runs: what they wrote is dropped.
 void StopPartWriters();
 extern int32_t PartWorkers;
@@ -640,8 +643,8 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY);
 // points b x kPoints on), and the lowest X (kWide when one is).
 struct YBlocks {
     static constexpr int32_t kPoints = 64;
-    std::vector<int32_t> low, high;
-    std::vector<int32_t> lowX;
+    PlainArray<int32_t> low, high;
+    PlainArray<int32_t> lowX;
 };
 
 struct PartPlan {
