@@ -623,7 +623,11 @@ void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t 
         }
     }
     gPlan.partFirst[parts] = at;
-    // Left unset: each piece's thread is the first to touch its places.
+    // Left unset: each piece's thread is the first to touch its places (in
+    // memory the job used before, when it has any for them).
+    gPlan.partStrokes = std::move(CurrentJob().gListRoom);
+    gPlan.partStrokes.clear();
+    gPlan.partStrokes.ShrinkTo(static_cast<size_t>(at));
     int32_t* const listed = gPlan.partStrokes.Append(static_cast<size_t>(at));
     std::vector<std::vector<PartPlan::Cut>> cuts(static_cast<size_t>(pieces));
     run(pieces, [&](int k) {

@@ -173,8 +173,9 @@ void PrintPart(const std::string& folder) {
         IndexStrokes();
         job.gIndexed = true;
         // The pens served the index alone, which is built once a job: their
-        // memory goes before the parts need theirs.
-        PltPen.Release();
+        // memory goes before the parts need theirs, to the plan's lists if
+        // those are worked out now.
+        job.gListRoom = PltPen.TakeStorage();
         job.gPlotBoundCount = StrokeBoundCount;
     } else {
         StrokeBoundCount = job.gPlotBoundCount;
@@ -190,6 +191,7 @@ void PrintPart(const std::string& folder) {
 
     CheckedPartCount = static_cast<int32_t>(ValidPartCount);
     StartPartWriters();
+    job.gListRoom = PlainArray<int32_t>();
     auto file = Sys().CreateOutput(folder + "\\f" + std::to_string(PrintSegments) + ".plt");
     if (PrintSegments == 1) {
         PrintFirstPart(*file);

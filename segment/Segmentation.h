@@ -81,6 +81,16 @@ public:
     void resize(size_t n) {  // shrinking only
         if (n < size_) size_ = n;
     }
+    // Keeps room for n values (at most as many as it holds) and gives the
+    // rest of its memory back where the allocator can.
+    void ShrinkTo(size_t n) {
+        n = std::max(n, size_);
+        if (n == 0 || n >= capacity_) return;
+        if (void* kept = std::realloc(data_, n * sizeof(T))) {
+            data_ = static_cast<T*>(kept);
+            capacity_ = n;
+        }
+    }
     void clear() { size_ = 0; }
 
 private:
@@ -416,6 +426,14 @@ public:
         clear();
         changes_ = PlainArray<int32_t>();
     }
+    // Empties the column and hands its memory over, to be used again.
+    PlainArray<int32_t> TakeStorage() {
+        clear();
+        PlainArray<int32_t> storage = std::move(changes_);
+        changes_ = PlainArray<int32_t>();
+        storage.clear();
+        return storage;
+    }
     size_t Changes() const { return changes_.size(); }
     // Room for changes at as many points.
     void reserve(size_t points) { changes_.reserve(points); }
@@ -688,6 +706,10 @@ struct SplitJob {
     std::string gBridgeFailureDescription;
     // The part writers' output buffer, one for all the parts of the job.
     std::unique_ptr<char[]> gPartBuffer;
+    // The pens' memory, once the index is built, for the plan's lists when
+    // they are worked out right away (pages touched before cost less than
+    // fresh ones); given back once the first part is started.
+    PlainArray<int32_t> gListRoom;
     // The parts written ahead on other threads; last, so that it stops
     // before anything it reads goes.
     std::shared_ptr<class PartPipeline> gPipeline;
