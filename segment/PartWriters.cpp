@@ -506,14 +506,6 @@ StrokeRange PlotStrokeRange(int32_t t) {
     return RangeOf(bounds[2 * t + 1], bounds[2 * t + 2], CurrentJob().gPlan.yBlocks);
 }
 
-// Runs work(k) for k = 0 .. n - 1, side by side where there are threads
-// for it, and returns when all have run.
-using SideBySide = std::function<void(int n, const std::function<void(int)>& work)>;
-
-void OneAfterAnother(int n, const std::function<void(int)>& work) {
-    for (int k = 0; k < n; ++k) work(k);
-}
-
 // Works out the plan, in `pieces` pieces of the job that `run` works side
 // by side; every piece lists its strokes into places of their own, so each
 // part's list comes out in the same order however many there are. With
@@ -1180,6 +1172,10 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
     return true;
 }
 
+void OneAfterAnother(int n, const std::function<void(int)>& work) {
+    for (int k = 0; k < n; ++k) work(k);
+}
+
 int32_t PartWorkers = 0;
 int32_t PartSlicePoints = 1 << 15;
 
@@ -1222,6 +1218,13 @@ void StartPartWorkers() {
         // No threads to be had: every part is written by its own writer.
     } catch (const std::bad_alloc&) {
     }
+}
+
+SideBySide PartWorkersSideBySide(int& pieces) {
+    PartPipeline* pipeline = CurrentJob().gPipeline.get();
+    pieces = pipeline && pipeline->Empty() ? pipeline->Workers() + 1 : 1;
+    if (pieces == 1) return OneAfterAnother;
+    return [pipeline](int n, const std::function<void(int)>& work) { pipeline->Together(n, work); };
 }
 
 void StartPartWriters() {

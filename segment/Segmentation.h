@@ -441,7 +441,12 @@ public:
     // from the point before's, in order.
     template <class Change>
     void ForEachChange(Change&& change) const {
-        for (size_t k = 0; k < changes_.size(); ++k) change(changes_[k], PenOfRun(k + 1), PenOfRun(k));
+        ForEachChange(0, changes_.size(), change);
+    }
+    // The same for changes from .. to - 1 only.
+    template <class Change>
+    void ForEachChange(size_t from, size_t to, Change&& change) const {
+        for (size_t k = from; k < to; ++k) change(changes_[k], PenOfRun(k + 1), PenOfRun(k));
     }
 
     // Adding another column's pens after this one's, in two steps: Place
@@ -486,6 +491,8 @@ public:
         groups_ = 0;
     }
     void push_back(int32_t bound) { plot_.push_back(bound); }  // before any group
+    // Room for n more bounds (before any group), left for the caller to fill.
+    int32_t* Append(size_t n) { return plot_.Append(n); }
     void reserve(size_t n) { plot_.reserve(n); }
     // A group after the plot's last point `lastPlotIndex`, four points each.
     void PushGroup(int32_t lastPlotIndex) {
@@ -594,7 +601,12 @@ void DivideSegmentsIn(const std::string& folder, const MarkFrameSource& frame);
 
 void PrintPart(const std::string& folder);
 void CheckSegmentParams();
-void IndexStrokes();
+// Runs work(k) for k = 0 .. n - 1, side by side where there are threads for
+// it, and returns when all have run.
+using SideBySide = std::function<void(int n, const std::function<void(int)>& work)>;
+void OneAfterAnother(int n, const std::function<void(int)>& work);
+// In `pieces` pieces of the pen changes that `run` works side by side.
+void IndexStrokes(int pieces = 1, const SideBySide& run = OneAfterAnother);
 void CopyPointArray(const PointColumn& source, const PointColumn*& target);
 
 // Starts writing the parts from PrintSegments on ahead on other threads:
@@ -606,6 +618,9 @@ void StartPartWriters();
 // Starts those threads for the job read (PltPen still holding its pens),
 // before anything is worked out for them; StartPartWriters gives them work.
 void StartPartWorkers();
+// Those threads and this one side by side, and how many pieces of work pay
+// on them: 1 (this thread alone) when there are none.
+SideBySide PartWorkersSideBySide(int& pieces);
 // Stops them, when a division runs: what they wrote is dropped.
 void StopPartWriters();
 extern int32_t PartWorkers;
