@@ -846,9 +846,10 @@ public:
     };
 
     // Starts `workers` threads, which wait for work. Slices not yet being
-    // filled hold at most `heldLimit` buffers.
-    PartPipeline(int workers, size_t heldLimit)
-        : workers_(static_cast<size_t>(workers)), heldLimit_(std::max<size_t>(heldLimit, 2)) {
+    // filled hold at most `heldLimit` buffers; `oneBlock`: the buffers are
+    // cut from one block on large pages.
+    PartPipeline(int workers, size_t heldLimit, bool oneBlock)
+        : workers_(static_cast<size_t>(workers)), heldLimit_(std::max<size_t>(heldLimit, 2)), blockTried_(!oneBlock) {
         try {
             for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
         } catch (...) {
@@ -997,9 +998,9 @@ private:
     // Buffers the division's thread takes at a time.
     static constexpr size_t kBatch = 4;
 
-    // The buffers are cut from one block on large pages (the platform
-    // places a block of 4 MB or more there), which holds as many as are
-    // ever held at once. A buffer is filled on one thread and read by the kernel for
+    // For a large job the buffers are cut from one block on large pages (the
+    // platform places a block of 4 MB or more there), which holds as many as
+    // are ever held at once. A buffer is filled on one thread and read by the kernel for
     // another: on small pages each of its pages costs a fault when first
     // filled and again when the kernel first reads it (measured on the
     // build machine: 52 fresh 64 KB buffers took 10-27 ms to fill and 5-13
@@ -1129,7 +1130,7 @@ private:
     size_t head_ = 0;   // the task whose bytes are being written to its file
     size_t held_ = 0;   // buffers held in the streams
     std::unique_ptr<char, FreeBlock> block_;  // most buffers
-    bool blockTried_ = false;
+    bool blockTried_;
     size_t blockBuffers_ = 0;
     size_t cut_ = 0;  // buffers cut from it
     std::vector<std::unique_ptr<char[]>> pool_;  // the others
@@ -1181,6 +1182,9 @@ int32_t PartSlicePoints = 1 << 15;
 
 namespace {
 constexpr int32_t kThreadedPoints = 1 << 16;
+// A job of this many points or more holds far more memory than the parts
+// written ahead do.
+constexpr int32_t kLargeJobPoints = 1 << 20;
 
 // The threads that write a job's parts ahead, for a job whose last point is
 // `lastPoint`; none below 1.
@@ -1202,7 +1206,7 @@ std::shared_ptr<PartPipeline> NewPipeline(int workers, int32_t lastPoint) {
     // 2 MB more at its peak); their memory stays a small part of the
     // points' own.
     const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(lastPoint) >> 16, 16), 32);
-    return std::make_shared<PartPipeline>(workers, held);
+    return std::make_shared<PartPipeline>(workers, held, lastPoint >= kLargeJobPoints);
 }
 }  // namespace
 
@@ -1263,11 +1267,18 @@ void StartPartWriters() {
             }
             tasks.push_back(task);
         };
-        // The parts before the first middle one read no bridging strokes:
-        // they are being written while this thread works those out.
+        // The parts before the first middle one read no bridging strokes: of
+        // a large job (or when asked for) they are being written while this
+        // thread works those out. Of a smaller one, which may turn out to
+        // be made of bridging strokes, they are not held in buffers
+        // beside its own writers' until that is known.
         int32_t part = PrintSegments;
         for (; part <= PartCount && WriterOf(part) != Writer::kMiddle; ++part) addSlices(part, StrokeBoundCount);
-        pipeline->Add(tasks);
+        const bool early = PartWorkers != 0 || LastPointIndex >= kLargeJobPoints;
+        if (early) {
+            pipeline->Add(tasks);
+            tasks.clear();
+        }
         if (part <= PartCount) {
             WorkOutBridging();
             // A part's bridging strokes are written in one piece: a job
@@ -1278,12 +1289,13 @@ void StartPartWriters() {
             if (PartWorkers != 0 || PartPoints.groups.size() <= static_cast<size_t>(LastPointIndex)) {
                 const int32_t middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
                 if (gPlan.aligned) PartPoints.groups.Index();
-                tasks.clear();
                 for (; part <= PartCount; ++part)
                     addSlices(part, WriterOf(part) == Writer::kMiddle ? middleBounds : StrokeBoundCount);
-                pipeline->Add(tasks);
+            } else if (!early) {
+                tasks.clear();
             }
         }
+        pipeline->Add(tasks);
     } catch (const std::system_error&) {
         // No threads to be had: every part is written by its own writer.
     } catch (const std::bad_alloc&) {
