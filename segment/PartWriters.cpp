@@ -1202,8 +1202,8 @@ std::shared_ptr<PartPipeline> NewPipeline(int workers, int32_t lastPoint) {
     // The slices not yet being written to their files may hold more of a
     // larger job, which keeps the workers busy while the parts before them
     // are written (measured on a contour job of 2,000,000 points: the split
-    // 1.13x faster in 8 parts and 1.4x in 128 with 30 buffers than with 16,
-    // 2 MB more at its peak); their memory stays a small part of the
+    // 1.13x faster in 8 parts and 1.16x in 128 with 30 buffers than with
+    // 16, 2 MB more at its peak); their memory stays a small part of the
     // points' own.
     const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(lastPoint) >> 16, 16), 32);
     return std::make_shared<PartPipeline>(workers, held, lastPoint >= kLargeJobPoints);
