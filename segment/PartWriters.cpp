@@ -1221,6 +1221,7 @@ void StartPartWorkers() {
     } catch (const std::system_error&) {
         // No threads to be had: every part is written by its own writer.
     } catch (const std::bad_alloc&) {
+        // Nor the memory for them: likewise.
     }
 }
 
@@ -1268,10 +1269,11 @@ void StartPartWriters() {
             tasks.push_back(task);
         };
         // The parts before the first middle one read no bridging strokes: of
-        // a large job (or when asked for) they are being written while this
-        // thread works those out. Of a smaller one, which may turn out to
-        // be made of bridging strokes, they are not held in buffers
-        // beside its own writers' until that is known.
+        // a large job (or when the number of workers is given) they are
+        // being written while this thread works those out. Of a smaller
+        // one, which may turn out to be made of bridging strokes, they wait
+        // until that is known: its parts are then all written by their own
+        // writers, with no buffers held beside them.
         int32_t part = PrintSegments;
         for (; part <= PartCount && WriterOf(part) != Writer::kMiddle; ++part) addSlices(part, StrokeBoundCount);
         const bool early = PartWorkers != 0 || LastPointIndex >= kLargeJobPoints;
