@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <thread>
 
 #include "platform/Errors.h"
+#include "platform/Memory.h"
 #include "segment/DIVSegment.h"
 #include "segment/Segmentation.h"
 
@@ -427,22 +430,39 @@ struct StrokeRange {
     double lo = kInf, hi = -kInf;
 };
 
-StrokeRange RangeOf(int32_t s, int32_t e) {
+StrokeRange RangeOf(int32_t s, int32_t e, const YBlocks& blocks) {
     StrokeRange r;
     if (s > e) {
         r.everywhere = true;
         return r;
     }
     // Nearly every stroke holds 32-bit values only, read straight from the
-    // columns. (A wide value's mark is the lowest int32_t, which no 32-bit
-    // value is, so the lowest X and Y tell whether there is one.)
+    // columns, and the whole blocks of points it holds from their lowest and
+    // highest values. (A wide value's mark is the lowest int32_t, which no
+    // 32-bit value is, so the lowest X and Y tell whether there is one.)
     const int32_t* xs = PltX.values.data();
     const int32_t* ys = PltY.values.data();
     int32_t lowX = INT32_MAX, low = INT32_MAX, high = INT32_MIN;
-    for (int32_t i = s; i <= e; ++i) {
-        lowX = std::min(lowX, xs[i]);
-        low = std::min(low, ys[i]);
-        high = std::max(high, ys[i]);
+    auto points = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i <= to; ++i) {
+            lowX = std::min(lowX, xs[i]);
+            low = std::min(low, ys[i]);
+            high = std::max(high, ys[i]);
+        }
+    };
+    constexpr int32_t kBlock = YBlocks::kPoints;
+    const int32_t firstBlock = s / kBlock + (s % kBlock != 0);
+    const int32_t endBlock = std::min<int32_t>((e + 1) / kBlock, static_cast<int32_t>(blocks.lowX.size()));
+    if (endBlock - firstBlock >= 2) {
+        points(s, firstBlock * kBlock - 1);
+        for (int32_t b = firstBlock; b < endBlock; ++b) {
+            lowX = std::min(lowX, blocks.lowX[b]);
+            low = std::min(low, blocks.low[b]);
+            high = std::max(high, blocks.high[b]);
+        }
+        points(endBlock * kBlock, e);
+    } else {
+        points(s, e);
     }
     r.narrow = lowX != PointColumn::kWide && low != PointColumn::kWide;
     if (r.narrow) {
@@ -480,9 +500,18 @@ void PartsOf(const StrokeRange& r, int32_t parts, int32_t& first, int32_t& last)
     }
 }
 
-StrokeRange PlotStrokeRange(int32_t t) { return RangeOf(StrokeBounds[2 * t + 1], StrokeBounds[2 * t + 2]); }
+// Plot stroke t's range, once the plan's blocks are worked out.
+StrokeRange PlotStrokeRange(int32_t t) {
+    const PlainArray<int32_t>& bounds = StrokeBounds.Plot();
+    return RangeOf(bounds[2 * t + 1], bounds[2 * t + 2], CurrentJob().gPlan.yBlocks);
+}
 
-void BuildPlan() {
+// Works out the plan, in `pieces` pieces of the job that `run` works side
+// by side; every piece lists its strokes into places of their own, so each
+// part's list comes out in the same order however many there are. With
+// `slicePoints` above 0 the plan also says where a part written ahead is
+// cut into slices.
+void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t slicePoints = 0) {
     PartPlan& gPlan = CurrentJob().gPlan;
     gPlan = PartPlan();
     const int32_t plotBounds = StrokeBoundCount;  // before any bridging stroke
@@ -492,66 +521,138 @@ void BuildPlan() {
         return;
     }
     const int32_t parts = PartCount;
-    gPlan.plotStrokes = plotBounds / 2;
-    {
-        // Y range of every block of the plot's points; a block with a value
-        // kept aside is never passed over.
-        const size_t points = PltY.values.size();
-        const size_t blocks = points / YBlocks::kPoints;
-        gPlan.yBlocks.low.resize(blocks);
-        gPlan.yBlocks.high.resize(blocks);
+    const int32_t strokes = plotBounds / 2;
+    gPlan.plotStrokes = strokes;
+    gPlan.listed = parts <= kListedParts;
+    // A piece counts its strokes for every part: beyond a few thousand parts
+    // those counts would cost more than the pieces save.
+    const int64_t countBytes = 2 * sizeof(int64_t) * (int64_t{parts} + 1);
+    pieces = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(pieces, (int64_t{1} << 20) / countBytes)));
+    pieces = std::min(pieces, std::max(strokes, 1));
+    auto strokesOf = [&](int k, int32_t& from, int32_t& to) {
+        from = static_cast<int32_t>(int64_t{strokes} * k / pieces);
+        to = static_cast<int32_t>(int64_t{strokes} * (k + 1) / pieces);
+    };
+
+    // The lowest and highest Y and the lowest X of every block of the
+    // plot's points; a block with a value kept aside is never passed over.
+    // (Strokes of many points take their ranges from them.)
+    YBlocks& yBlocks = gPlan.yBlocks;
+    const size_t blocks = PltY.values.size() / YBlocks::kPoints;
+    // (Left unset: each piece's thread is the first to touch its blocks.)
+    int32_t* const blockLow = yBlocks.low.Append(blocks);
+    int32_t* const blockHigh = yBlocks.high.Append(blocks);
+    int32_t* const blockLowX = yBlocks.lowX.Append(blocks);
+    run(pieces, [&](int k) {
+        const int32_t* xs = PltX.values.data();
         const int32_t* ys = PltY.values.data();
-        for (size_t b = 0; b < blocks; ++b) {
-            int32_t low = INT32_MAX, high = INT32_MIN;
-            bool wide = false;
+        for (size_t b = blocks * k / pieces; b < blocks * (k + 1) / pieces; ++b) {
+            // (Minima and maxima alone: the loop runs in vector registers.
+            // A wide value's mark is the lowest int32_t, so the lowest Y
+            // tells whether the block holds one.)
+            int32_t low = INT32_MAX, high = INT32_MIN, lowX = INT32_MAX;
             for (size_t i = b * YBlocks::kPoints; i < (b + 1) * YBlocks::kPoints; ++i) {
                 low = std::min(low, ys[i]);
                 high = std::max(high, ys[i]);
-                wide |= ys[i] == PointColumn::kWide;
+                lowX = std::min(lowX, xs[i]);
             }
-            gPlan.yBlocks.low[b] = wide ? INT32_MIN : low;
-            gPlan.yBlocks.high[b] = wide ? INT32_MAX : high;
+            blockLow[b] = low;
+            blockHigh[b] = low == PointColumn::kWide ? INT32_MAX : high;
+            blockLowX[b] = lowX;
         }
-    }
-    // Counted, then listed: each part's strokes in index order. The ranges
-    // are worked out again for the listing rather than held, as a job of
-    // many short strokes would hold nearly as much as its points. (Beyond
-    // any real job's part count every part looks at every stroke's range,
-    // held per stroke.)
-    gPlan.listed = parts <= kListedParts;
+    });
+
+    // Beyond any real job's part count every part looks at every stroke's
+    // range, held per stroke.
     if (!gPlan.listed) {
-        gPlan.narrow.resize(gPlan.plotStrokes);
-        gPlan.lowY.resize(gPlan.plotStrokes);
-        gPlan.highY.resize(gPlan.plotStrokes);
-        for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
-            const StrokeRange r = PlotStrokeRange(t);
-            gPlan.narrow[t] = r.narrow;
-            if (r.narrow) {
-                gPlan.lowY[t] = static_cast<int32_t>(r.lo);
-                gPlan.highY[t] = static_cast<int32_t>(r.hi);
-            } else {
-                // A stroke that is not narrow keeps its parts where its Y
-                // range would be.
-                PartsOf(r, parts, gPlan.lowY[t], gPlan.highY[t]);
+        gPlan.narrow.resize(strokes);
+        gPlan.lowY.resize(strokes);
+        gPlan.highY.resize(strokes);
+        run(pieces, [&](int k) {
+            int32_t from, to;
+            strokesOf(k, from, to);
+            for (int32_t t = from; t < to; ++t) {
+                const StrokeRange r = PlotStrokeRange(t);
+                gPlan.narrow[t] = r.narrow;
+                if (r.narrow) {
+                    gPlan.lowY[t] = static_cast<int32_t>(r.lo);
+                    gPlan.highY[t] = static_cast<int32_t>(r.hi);
+                } else {
+                    // A stroke that is not narrow keeps its parts where its Y
+                    // range would be.
+                    PartsOf(r, parts, gPlan.lowY[t], gPlan.highY[t]);
+                }
             }
-        }
+        });
         gPlan.built = true;
         return;
     }
+
+    // Counted, then listed. The ranges are worked out again for the listing
+    // rather than held, as a job of many short strokes would hold nearly as
+    // much as its points.
+    std::vector<std::vector<int64_t>> next(static_cast<size_t>(pieces));
+    run(pieces, [&](int k) {
+        std::vector<int64_t>& count = next[k];
+        count.assign(static_cast<size_t>(parts) + 1, 0);
+        int32_t from, to;
+        strokesOf(k, from, to);
+        for (int32_t t = from; t < to; ++t) {
+            int32_t first, last;
+            PartsOf(PlotStrokeRange(t), parts, first, last);
+            for (int32_t p = first; p <= last; ++p) ++count[p];
+        }
+    });
+    // Each piece's strokes of part p go after those of the pieces before.
     gPlan.partFirst.assign(static_cast<size_t>(parts) + 1, 0);
-    for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
-        int32_t first, last;
-        PartsOf(PlotStrokeRange(t), parts, first, last);
-        for (int32_t p = first; p <= last; ++p) ++gPlan.partFirst[p];
+    int64_t at = 0;
+    for (int32_t p = 1; p <= parts; ++p) {
+        gPlan.partFirst[p - 1] = at;
+        for (std::vector<int64_t>& count : next) {
+            const int64_t n = count[p];
+            count[p] = at;
+            at += n;
+        }
     }
-    for (int32_t p = 1; p <= parts; ++p) gPlan.partFirst[p] += gPlan.partFirst[p - 1];
-    gPlan.partStrokes.resize(static_cast<size_t>(gPlan.partFirst[parts]));
-    std::vector<int64_t> next(gPlan.partFirst.begin(), gPlan.partFirst.end() - 1);
-    for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
-        int32_t first, last;
-        PartsOf(PlotStrokeRange(t), parts, first, last);
-        for (int32_t p = first; p <= last; ++p) gPlan.partStrokes[next[p - 1]++] = t;
+    gPlan.partFirst[parts] = at;
+    // Left unset: each piece's thread is the first to touch its places (in
+    // memory the job used before, when it has any for them).
+    gPlan.partStrokes = std::move(CurrentJob().gListRoom);
+    gPlan.partStrokes.clear();
+    gPlan.partStrokes.ShrinkTo(static_cast<size_t>(at));
+    int32_t* const listed = gPlan.partStrokes.Append(static_cast<size_t>(at));
+    std::vector<std::vector<PartPlan::Cut>> cuts(static_cast<size_t>(pieces));
+    run(pieces, [&](int k) {
+        std::vector<int64_t>& place = next[k];
+        // Points of each part's strokes since its last cut.
+        std::vector<int64_t> points(slicePoints > 0 ? static_cast<size_t>(parts) + 1 : 0, 0);
+        const PlainArray<int32_t>& bounds = StrokeBounds.Plot();
+        int32_t from, to;
+        strokesOf(k, from, to);
+        for (int32_t t = from; t < to; ++t) {
+            int32_t first, last;
+            PartsOf(PlotStrokeRange(t), parts, first, last);
+            for (int32_t p = first; p <= last; ++p) listed[place[p]++] = t;
+            if (slicePoints <= 0) continue;
+            const int64_t n = std::max<int64_t>(int64_t{bounds[2 * t + 2]} - bounds[2 * t + 1] + 1, 1);
+            for (int32_t p = first; p <= last; ++p) {
+                points[p] += n;
+                if (points[p] >= slicePoints) {
+                    cuts[k].push_back({p, place[p] - gPlan.partFirst[p - 1]});
+                    points[p] = 0;
+                }
+            }
+        }
+    });
+    for (const std::vector<PartPlan::Cut>& piece : cuts) {
+        for (const PartPlan::Cut& cut : piece) {
+            // Never after a part's last stroke.
+            if (cut.at < gPlan.partFirst[cut.part] - gPlan.partFirst[cut.part - 1]) gPlan.cuts.push_back(cut);
+        }
     }
+    std::sort(gPlan.cuts.begin(), gPlan.cuts.end(), [](const PartPlan::Cut& a, const PartPlan::Cut& b) {
+        return a.part != b.part ? a.part < b.part : a.at < b.at;
+    });
     gPlan.built = true;
 }
 
@@ -744,14 +845,11 @@ public:
         Slice slice;
     };
 
-    // `tasks`: the slices of each part from the first one written ahead on,
-    // in order (a part's slices one after the other).
-    PartPipeline(std::vector<Task> tasks, int workers)
-        : tasks_(std::move(tasks)), workers_(static_cast<size_t>(workers)), streams_(tasks_.size()) {
-        for (size_t i = 0; i < tasks_.size(); ++i) {
-            if (i == 0 || tasks_[i].part != tasks_[i - 1].part) firstOfPart_.push_back(i);
-        }
-        firstOfPart_.push_back(tasks_.size());
+    // Starts `workers` threads, which wait for work. Slices not yet being
+    // filled hold at most `heldLimit` buffers; `oneBlock`: the buffers are
+    // cut from one block on large pages.
+    PartPipeline(int workers, size_t heldLimit, bool oneBlock)
+        : workers_(static_cast<size_t>(workers)), heldLimit_(std::max<size_t>(heldLimit, 2)), blockTried_(!oneBlock) {
         try {
             for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
         } catch (...) {
@@ -763,20 +861,62 @@ public:
     PartPipeline(const PartPipeline&) = delete;
     PartPipeline& operator=(const PartPipeline&) = delete;
 
+    int Workers() const { return static_cast<int>(threads_.size()); }
+
+    // Runs work(k) for k = 0 .. n - 1 on the workers and this thread, before
+    // any slice is given; returns when all have run, with the first failure.
+    void Together(int n, const std::function<void(int)>& work) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        piece_ = &work;
+        piecesGiven_ = 0;
+        pieceCount_ = piecesLeft_ = n;
+        workerWake_.notify_all();
+        RunPieces(lock);
+        mainWake_.wait(lock, [&] { return piecesLeft_ == 0; });
+        piece_ = nullptr;
+        std::exception_ptr error = pieceError_;
+        pieceError_ = nullptr;
+        lock.unlock();
+        if (error) std::rethrow_exception(error);
+    }
+
+    // Gives the slices of the next parts, in order (a part's slices one
+    // after the other), from the first part written ahead on.
+    void Add(const std::vector<Task>& tasks) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Task& task : tasks) {
+            if (tasks_.empty() || task.part != tasks_.back().part) firstOfPart_.push_back(tasks_.size());
+            tasks_.push_back(task);
+            streams_.emplace_back();
+        }
+        workerWake_.notify_all();
+    }
+    bool Empty() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return tasks_.empty();
+    }
+    // No more slices come: a worker without one ends.
+    void Close() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        workerWake_.notify_all();
+    }
+
     // Fills `file` with part `part` as its writer would write it and reports
     // the writer's failure. False when no worker writes that part with
     // those stroke index entries.
     bool Drain(int32_t part, Writer writer, int32_t boundCount, OutputFile& file) {
+        std::unique_lock<std::mutex> lock(mutex_);
         // The parts are consecutive from the first one on.
         if (tasks_.empty() || part < tasks_.front().part) return false;
         const size_t which = static_cast<size_t>(part - tasks_.front().part);
-        if (which + 1 >= firstOfPart_.size()) return false;
-        const size_t first = firstOfPart_[which], last = firstOfPart_[which + 1];
+        if (which >= firstOfPart_.size()) return false;
+        const size_t first = firstOfPart_[which];
+        const size_t last = which + 1 < firstOfPart_.size() ? firstOfPart_[which + 1] : tasks_.size();
         if (tasks_[first].writer != writer || tasks_[first].boundCount != boundCount) return false;
         std::optional<Failure> failure;
         std::exception_ptr error;
         bool ended = false;  // the writer would have stopped here
-        std::unique_lock<std::mutex> lock(mutex_);
         std::vector<Chunk> taken;
         for (size_t index = first; index < last; ++index) {
             Stream& stream = streams_[index];
@@ -807,7 +947,7 @@ public:
                 // Workers wait only at the limits, and are woken once half
                 // the buffers held are written (or the slice being written
                 // may hold more again), not for every buffer.
-                if ((before > kHeldLimit / 2 && held_ <= kHeldLimit / 2) || (before >= HeadLimit() && held_ < HeadLimit()))
+                if ((before > heldLimit_ / 2 && held_ <= heldLimit_ / 2) || (before >= HeadLimit() && held_ < HeadLimit()))
                     workerWake_.notify_all();
             }
             // The writer stops at the first failure: what later slices wrote
@@ -855,50 +995,93 @@ private:
         size_t index_;
     };
 
-    // Buffers held for slices not yet being filled: a few for each worker.
-    static constexpr size_t kHeldLimit = 16;
     // Buffers the division's thread takes at a time.
     static constexpr size_t kBatch = 4;
 
+    // For a large job the buffers are cut from one block on large pages (the
+    // platform places a block of 4 MB or more there), which holds as many as
+    // are ever held at once. A buffer is filled on one thread and read by the kernel for
+    // another: on small pages each of its pages costs a fault when first
+    // filled and again when the kernel first reads it (measured on the
+    // build machine: 52 fresh 64 KB buffers took 10-27 ms to fill and 5-13
+    // ms to write to a file, against 1 ms once their pages were large).
+    size_t BlockBytes() const {
+        constexpr size_t kLargePage = size_t{2} << 20;
+        // Held, being filled, and taken by the division's thread.
+        const size_t most = HeadLimit() + 2 * workers_ + kBatch;
+        const size_t bytes = (most * PartOutput::kSinkBufferSize + kLargePage - 1) / kLargePage * kLargePage;
+        return std::max(bytes, 2 * kLargePage);
+    }
+    struct FreeBlock {
+        void operator()(char* block) const { std::free(block); }
+    };
+
     // An empty buffer; the caller holds the lock.
     char* Spare() {
-        if (spare_.empty()) {
-            pool_.emplace_back(new char[PartOutput::kSinkBufferSize]);
-            return pool_.back().get();
+        if (!spare_.empty()) {
+            char* buffer = spare_.back();
+            spare_.pop_back();
+            return buffer;
         }
-        char* buffer = spare_.back();
-        spare_.pop_back();
-        return buffer;
+        if (!block_ && !blockTried_) {
+            blockTried_ = true;
+            blockBuffers_ = BlockBytes() / PartOutput::kSinkBufferSize;
+            block_.reset(static_cast<char*>(GrowStorage(nullptr, 0, 0, BlockBytes())));
+        }
+        if (block_ && cut_ < blockBuffers_) return block_.get() + PartOutput::kSinkBufferSize * cut_++;
+        pool_.emplace_back(new char[PartOutput::kSinkBufferSize]);
+        return pool_.back().get();
     }
 
     // The slice being written to its file may hold more, so that it never
     // waits for the slices after it, but not without end.
-    size_t HeadLimit() const { return 2 * kHeldLimit + workers_; }
+    size_t HeadLimit() const { return 2 * heldLimit_ + workers_; }
 
     char* Hold(size_t index, char* full, size_t size) {
         std::unique_lock<std::mutex> lock(mutex_);
         streams_[index].chunks.push_back({full, size});
         ++held_;
         if (index == head_ && streams_[index].chunks.size() >= kBatch) mainWake_.notify_one();
-        workerWake_.wait(lock, [&] { return stop_ || held_ < (index <= head_ ? HeadLimit() : kHeldLimit); });
+        workerWake_.wait(lock, [&] { return stop_ || held_ < (index <= head_ ? HeadLimit() : heldLimit_); });
         if (stop_) throw Stopped();
         return Spare();
     }
 
-    void Work() {
-        char* buffer;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            buffer = Spare();
-        }
-        for (;;) {
-            size_t index;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (stop_ || next_ == tasks_.size()) return;
-                index = next_++;
+    bool PieceWaiting() const { return piece_ && piecesGiven_ < pieceCount_; }
+
+    // Runs the pieces not yet taken; `lock` is held between them.
+    void RunPieces(std::unique_lock<std::mutex>& lock) {
+        while (PieceWaiting()) {
+            const int k = piecesGiven_++;
+            const std::function<void(int)>& work = *piece_;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                work(k);
+            } catch (...) {
+                error = std::current_exception();
             }
-            const Task& task = tasks_[index];
+            lock.lock();
+            if (error && !pieceError_) pieceError_ = error;
+            if (--piecesLeft_ == 0) mainWake_.notify_all();
+        }
+    }
+
+    void Work() {
+        char* buffer = nullptr;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            workerWake_.wait(lock, [&] { return stop_ || PieceWaiting() || next_ < tasks_.size() || closed_; });
+            if (stop_) return;
+            if (PieceWaiting()) {
+                RunPieces(lock);
+                continue;
+            }
+            if (next_ == tasks_.size()) return;
+            const size_t index = next_++;
+            const Task task = tasks_[index];
+            if (!buffer) buffer = Spare();
+            lock.unlock();
             StreamSink sink(*this, index);
             NoFile file;
             PartOutput out(file, buffer, sink);
@@ -913,10 +1096,11 @@ private:
                 error = std::current_exception();
             }
             buffer = out.Buffer();
-            std::lock_guard<std::mutex> lock(mutex_);
-            streams_[index].done = true;
-            streams_[index].failure = std::move(failure);
-            streams_[index].error = error;
+            lock.lock();
+            Stream& stream = streams_[index];
+            stream.done = true;
+            stream.failure = std::move(failure);
+            stream.error = error;
             if (index == head_) mainWake_.notify_one();
         }
     }
@@ -931,20 +1115,32 @@ private:
         threads_.clear();
     }
 
-    const std::vector<Task> tasks_;
     const size_t workers_;
-    std::vector<size_t> firstOfPart_;  // the first task of each part, and the end
-    std::vector<Stream> streams_;
+    const size_t heldLimit_;
+    // The slices given so far; a worker reads them only under the lock, as
+    // more may be added.
+    std::deque<Task> tasks_;
+    std::deque<Stream> streams_;
+    std::vector<size_t> firstOfPart_;  // the first task of each part
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable mainWake_;    // buffers or the end of the slice being written
-    std::condition_variable workerWake_;  // a limit left behind, or the next slice's turn
+    std::condition_variable mainWake_;    // buffers or the end of the slice being written; pieces done
+    std::condition_variable workerWake_;  // a limit left behind, the next slice's turn, pieces or slices given
     size_t next_ = 0;   // the next task a worker takes
     size_t head_ = 0;   // the task whose bytes are being written to its file
     size_t held_ = 0;   // buffers held in the streams
-    std::vector<std::unique_ptr<char[]>> pool_;  // every buffer
+    std::unique_ptr<char, FreeBlock> block_;  // most buffers
+    bool blockTried_;
+    size_t blockBuffers_ = 0;
+    size_t cut_ = 0;  // buffers cut from it
+    std::vector<std::unique_ptr<char[]>> pool_;  // the others
     std::vector<char*> spare_;  // buffers written out, to be used again
+    bool closed_ = false;
     bool stop_ = false;
+    // The pieces being run together.
+    const std::function<void(int)>* piece_ = nullptr;
+    int piecesGiven_ = 0, pieceCount_ = 0, piecesLeft_ = 0;
+    std::exception_ptr pieceError_;
 };
 
 namespace {
@@ -977,71 +1173,141 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
     return true;
 }
 
+void OneAfterAnother(int n, const std::function<void(int)>& work) {
+    for (int k = 0; k < n; ++k) work(k);
+}
+
 int32_t PartWorkers = 0;
 int32_t PartSlicePoints = 1 << 15;
 
 namespace {
 constexpr int32_t kThreadedPoints = 1 << 16;
-}  // namespace
+// A job of this many points or more holds far more memory than the parts
+// written ahead do.
+constexpr int32_t kLargeJobPoints = 1 << 20;
 
-void StartPartWriters() {
-    SplitJob& job = CurrentJob();
-    if (job.gPipeline) return;
+// The threads that write a job's parts ahead, for a job whose last point is
+// `lastPoint`; none below 1.
+int WorkersFor(int32_t lastPoint) {
     // Unasked, threads only for a job of many points: below that, starting
     // them costs more than the writing they take over.
     int workers = 0;
     if (PartWorkers > 0) workers = PartWorkers;
-    else if (PartWorkers == 0 && LastPointIndex >= kThreadedPoints)
+    else if (PartWorkers == 0 && lastPoint >= kThreadedPoints)
         workers = static_cast<int>(std::min(std::thread::hardware_concurrency(), 4u));
-    if (workers < 1 || (PartWorkers == 0 && workers < 2)) return;
+    return workers < 1 || (PartWorkers == 0 && workers < 2) ? 0 : workers;
+}
+
+std::shared_ptr<PartPipeline> NewPipeline(int workers, int32_t lastPoint) {
+    // The slices not yet being written to their files may hold more of a
+    // larger job, which keeps the workers busy while the parts before them
+    // are written (measured on a contour job of 2,000,000 points: the split
+    // 1.13x faster in 8 parts and 1.16x in 128 with 30 buffers than with
+    // 16, 2 MB more at its peak); their memory stays a small part of the
+    // points' own.
+    const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(lastPoint) >> 16, 16), 32);
+    return std::make_shared<PartPipeline>(workers, held, lastPoint >= kLargeJobPoints);
+}
+}  // namespace
+
+void StartPartWorkers() {
+    SplitJob& job = CurrentJob();
+    if (job.gPipeline) return;
+    const int32_t lastPoint = static_cast<int32_t>(PltPen.size()) - 1;
+    const int workers = WorkersFor(lastPoint);
+    if (workers < 1) return;
     try {
-        // Everything the writers read is worked out now, before any of them
-        // runs: the plan, and for a job with middle parts their bridging
-        // strokes.
+        job.gPipeline = NewPipeline(workers, lastPoint);
+    } catch (const std::system_error&) {
+        // No threads to be had: every part is written by its own writer.
+    } catch (const std::bad_alloc&) {
+        // Nor the memory for them: likewise.
+    }
+}
+
+SideBySide PartWorkersSideBySide(int& pieces) {
+    PartPipeline* pipeline = CurrentJob().gPipeline.get();
+    pieces = pipeline && pipeline->Empty() ? pipeline->Workers() + 1 : 1;
+    if (pieces == 1) return OneAfterAnother;
+    return [pipeline](int n, const std::function<void(int)>& work) { pipeline->Together(n, work); };
+}
+
+void StartPartWriters() {
+    SplitJob& job = CurrentJob();
+    // Workers started before the stroke index was built have nothing yet.
+    if (job.gPipeline && !job.gPipeline->Empty()) return;
+    std::shared_ptr<PartPipeline> pipeline = std::move(job.gPipeline);
+    const int workers = WorkersFor(LastPointIndex);
+    if (workers < 1) return;
+    try {
+        if (!pipeline) pipeline = NewPipeline(workers, LastPointIndex);
+        // Everything a writer reads is worked out before it runs: the plan
+        // (on the workers and this thread) before any part, and the bridging
+        // strokes before the middle parts.
         PartPlan& gPlan = job.gPlan;
-        if (!gPlan.built) BuildPlan();
-        std::vector<PartPipeline::Task> tasks;
-        int32_t middleBounds = StrokeBoundCount;
-        if (PartCount >= 3) {
-            WorkOutBridging();
-            // A part's bridging strokes are written in one piece: a job
-            // made mostly of them keeps one thread busy while the others
-            // wait, and pays for handing the bytes over (measured: 1.4x
-            // slower on a job of frame-spanning segments in 32 parts).
-            if (PartWorkers == 0 && PartPoints.groups.size() > static_cast<size_t>(LastPointIndex)) return;
-            middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
-            if (gPlan.aligned) PartPoints.groups.Index();
+        if (!gPlan.built) {
+            BuildPlan(
+                pipeline->Workers() + 1,
+                [&](int n, const std::function<void(int)>& work) { pipeline->Together(n, work); }, PartSlicePoints);
         }
-        for (int64_t part = PrintSegments; part <= PartCount; ++part) {
-            const Writer writer = WriterOf(static_cast<int32_t>(part));
-            PartPipeline::Task task{writer, static_cast<int32_t>(part),
-                                    writer == Writer::kMiddle ? middleBounds : StrokeBoundCount, Slice()};
+        // A part's slices, cut where the plan says.
+        std::vector<PartPipeline::Task> tasks;
+        auto addSlices = [&](int32_t part, int32_t boundCount) {
+            PartPipeline::Task task{WriterOf(part), part, boundCount, Slice()};
             if (gPlan.aligned && gPlan.listed) {
-                // Cut where a slice has at least PartSlicePoints points.
-                StrokeList list = PlotStrokesOf(task.part);
-                int64_t points = 0;
-                for (const int32_t* t = list.begin(); t < list.end(); ++t) {
-                    points += std::max<int64_t>(int64_t{StrokeBounds[2 * *t + 2]} - StrokeBounds[2 * *t + 1] + 1, 1);
-                    if (points >= PartSlicePoints && t + 1 < list.end()) {
-                        task.slice.to = t + 1 - list.begin();
-                        task.slice.bridges = false;
-                        tasks.push_back(task);
-                        task.slice.from = task.slice.to;
-                        points = 0;
-                    }
+                auto cut = std::lower_bound(gPlan.cuts.begin(), gPlan.cuts.end(), part,
+                                            [](const PartPlan::Cut& c, int32_t p) { return c.part < p; });
+                for (; cut != gPlan.cuts.end() && cut->part == part; ++cut) {
+                    task.slice.to = cut->at;
+                    task.slice.bridges = false;
+                    tasks.push_back(task);
+                    task.slice.from = task.slice.to;
                 }
                 task.slice.to = -1;
                 task.slice.bridges = true;
             }
             tasks.push_back(task);
+        };
+        // The parts before the first middle one read no bridging strokes: of
+        // a large job (or when the number of workers is given) they are
+        // being written while this thread works those out. Of a smaller
+        // one, which may turn out to be made of bridging strokes, they wait
+        // until that is known: its parts are then all written by their own
+        // writers, with no buffers held beside them.
+        int32_t part = PrintSegments;
+        for (; part <= PartCount && WriterOf(part) != Writer::kMiddle; ++part) addSlices(part, StrokeBoundCount);
+        const bool early = PartWorkers != 0 || LastPointIndex >= kLargeJobPoints;
+        if (early) {
+            pipeline->Add(tasks);
+            tasks.clear();
         }
-        const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), tasks.size()));
-        job.gPipeline = std::make_shared<PartPipeline>(std::move(tasks), threads);
+        if (part <= PartCount) {
+            WorkOutBridging();
+            // A part's bridging strokes are written in one piece: a job
+            // made mostly of them keeps one thread busy while the others
+            // wait, and pays for handing the bytes over (measured: 1.4x
+            // slower on a job of frame-spanning segments in 32 parts).
+            // Its middle parts are then written by their own writer.
+            if (PartWorkers != 0 || PartPoints.groups.size() <= static_cast<size_t>(LastPointIndex)) {
+                const int32_t middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
+                if (gPlan.aligned) PartPoints.groups.Index();
+                for (; part <= PartCount; ++part)
+                    addSlices(part, WriterOf(part) == Writer::kMiddle ? middleBounds : StrokeBoundCount);
+            } else if (!early) {
+                tasks.clear();
+            }
+        }
+        pipeline->Add(tasks);
     } catch (const std::system_error&) {
         // No threads to be had: every part is written by its own writer.
     } catch (const std::bad_alloc&) {
         // Nor the memory: the writers work it out, and report it if it fails.
     }
+    // What was given to the workers is written ahead; what was not, by the
+    // parts' own writers.
+    if (!pipeline || pipeline->Empty()) return;
+    pipeline->Close();
+    job.gPipeline = std::move(pipeline);
 }
 
 void PrintFirstPart(OutputFile& file) { WritePart(Writer::kFirst, file); }

@@ -1,9 +1,11 @@
 // The division of a job into bands: the band-length check, the stroke index
 // and the part files.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "segment/DIVSegment.h"
@@ -129,25 +131,44 @@ void CheckSegmentParams() {
     }
 }
 
-void IndexStrokes() {
+void IndexStrokes(int pieces, const SideBySide& run) {
     LastPointIndex = static_cast<int32_t>(PltPen.size()) - 1;
     StrokeBounds.assign(1, 0);
-    StrokeBounds.reserve(PltPen.Changes() + 1);
     StrokeBoundCount = 0;
-    // A stroke starts or ends only where the pen changes.
-    PltPen.ForEachChange([](int32_t a, char pen, char before) {
-        if (pen == kPenDown && before == kPenUp) {
-            // Values that 32 bits hold have the same text when they are equal.
-            const int32_t x0 = PltX.values[a - 1], x1 = PltX.values[a];
-            const int32_t y0 = PltY.values[a - 1], y1 = PltY.values[a];
-            const bool narrow = x0 != PointColumn::kWide && x1 != PointColumn::kWide && y0 != PointColumn::kWide &&
-                                y1 != PointColumn::kWide;
-            bool samePlace = narrow ? x0 == x1 && y0 == y1
-                                    : PltX.SameText(a - 1, PltX, a) && PltY.SameText(a - 1, PltY, a);
-            StrokeBounds.push_back(samePlace ? a : a - 1);
-        } else if (pen == kPenUp && before == kPenDown) {
-            StrokeBounds.push_back(a - 1);
-        }
+    // A stroke starts or ends only where the pen changes: where it goes down
+    // after being up, or up after being down.
+    auto bounds = [](char pen, char before) {
+        return (pen == kPenDown && before == kPenUp) || (pen == kPenUp && before == kPenDown);
+    };
+    auto bound = [](int32_t a, char pen) {
+        if (pen == kPenUp) return a - 1;
+        // Values that 32 bits hold have the same text when they are equal.
+        const int32_t x0 = PltX.values[a - 1], x1 = PltX.values[a];
+        const int32_t y0 = PltY.values[a - 1], y1 = PltY.values[a];
+        const bool narrow = x0 != PointColumn::kWide && x1 != PointColumn::kWide && y0 != PointColumn::kWide &&
+                            y1 != PointColumn::kWide;
+        const bool samePlace = narrow ? x0 == x1 && y0 == y1
+                                      : PltX.SameText(a - 1, PltX, a) && PltY.SameText(a - 1, PltY, a);
+        return samePlace ? a : a - 1;
+    };
+    // Each piece of the changes counts its bounds, then writes them after
+    // those of the pieces before.
+    const size_t changes = PltPen.Changes();
+    pieces = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(pieces), changes / 4096)));
+    std::vector<size_t> first(static_cast<size_t>(pieces) + 1, 0);
+    run(pieces, [&](int k) {
+        size_t n = 0;
+        PltPen.ForEachChange(changes * k / pieces, changes * (k + 1) / pieces,
+                             [&](int32_t, char pen, char before) { n += bounds(pen, before); });
+        first[k + 1] = n;
+    });
+    for (int k = 0; k < pieces; ++k) first[k + 1] += first[k];
+    int32_t* const room = StrokeBounds.Append(first[pieces]);
+    run(pieces, [&](int k) {
+        int32_t* at = room + first[k];
+        PltPen.ForEachChange(changes * k / pieces, changes * (k + 1) / pieces, [&](int32_t a, char pen, char before) {
+            if (bounds(pen, before)) *at++ = bound(a, pen);
+        });
     });
     StrokeBoundCount = static_cast<int32_t>(StrokeBounds.size()) - 1;
     if (StrokeBoundCount % 2 != 0) ShowText(kOddBounds, MessageIcon::None);
@@ -168,11 +189,16 @@ void PrintPart(const std::string& folder) {
     }
     SplitJob& job = CurrentJob();
     if (!job.gIndexed) {
-        IndexStrokes();
+        // Threads take a while to start: they do so while the index is built.
+        StartPartWorkers();
+        int pieces;
+        const SideBySide run = PartWorkersSideBySide(pieces);
+        IndexStrokes(pieces, run);
         job.gIndexed = true;
         // The pens served the index alone, which is built once a job: their
-        // memory goes before the parts need theirs.
-        PltPen.Release();
+        // memory goes before the parts need theirs, to the plan's lists if
+        // those are worked out now.
+        job.gListRoom = PltPen.TakeStorage();
         job.gPlotBoundCount = StrokeBoundCount;
     } else {
         StrokeBoundCount = job.gPlotBoundCount;
@@ -188,6 +214,7 @@ void PrintPart(const std::string& folder) {
 
     CheckedPartCount = static_cast<int32_t>(ValidPartCount);
     StartPartWriters();
+    job.gListRoom = PlainArray<int32_t>();
     auto file = Sys().CreateOutput(folder + "\\f" + std::to_string(PrintSegments) + ".plt");
     if (PrintSegments == 1) {
         PrintFirstPart(*file);

@@ -81,6 +81,16 @@ public:
     void resize(size_t n) {  // shrinking only
         if (n < size_) size_ = n;
     }
+    // Keeps room for n values (at most as many as it holds) and gives the
+    // rest of its memory back where the allocator can.
+    void ShrinkTo(size_t n) {
+        n = std::max(n, size_);
+        if (n == 0 || n >= capacity_) return;
+        if (void* kept = std::realloc(data_, n * sizeof(T))) {
+            data_ = static_cast<T*>(kept);
+            capacity_ = n;
+        }
+    }
     void clear() { size_ = 0; }
 
 private:
@@ -416,6 +426,14 @@ public:
         clear();
         changes_ = PlainArray<int32_t>();
     }
+    // Empties the column and hands its memory over, to be used again.
+    PlainArray<int32_t> TakeStorage() {
+        clear();
+        PlainArray<int32_t> storage = std::move(changes_);
+        changes_ = PlainArray<int32_t>();
+        storage.clear();
+        return storage;
+    }
     size_t Changes() const { return changes_.size(); }
     // Room for changes at as many points.
     void reserve(size_t points) { changes_.reserve(points); }
@@ -423,7 +441,12 @@ public:
     // from the point before's, in order.
     template <class Change>
     void ForEachChange(Change&& change) const {
-        for (size_t k = 0; k < changes_.size(); ++k) change(changes_[k], PenOfRun(k + 1), PenOfRun(k));
+        ForEachChange(0, changes_.size(), change);
+    }
+    // The same for changes from .. to - 1 only.
+    template <class Change>
+    void ForEachChange(size_t from, size_t to, Change&& change) const {
+        for (size_t k = from; k < to; ++k) change(changes_[k], PenOfRun(k + 1), PenOfRun(k));
     }
 
     // Adding another column's pens after this one's, in two steps: Place
@@ -454,19 +477,22 @@ extern int32_t LastPointIndex;
 // read: a bridging-heavy job does not hold them.
 class StrokeIndex {
 public:
-    StrokeIndex() : plot_(1, 0) {}
+    StrokeIndex() { plot_.push_back(0); }
     size_t size() const { return plot_.size() + 2 * groups_; }
     int32_t operator[](size_t i) const {
         if (i < plot_.size()) return plot_[i];
         const size_t k = i - plot_.size();
         return groupBase_ + 4 * static_cast<int32_t>(k / 2) + 2 + static_cast<int32_t>(k % 2);
     }
-    const std::vector<int32_t>& Plot() const { return plot_; }
+    const PlainArray<int32_t>& Plot() const { return plot_; }
     void assign(size_t n, int32_t value) {
-        plot_.assign(n, value);
+        plot_.clear();
+        std::fill_n(plot_.Append(n), n, value);
         groups_ = 0;
     }
     void push_back(int32_t bound) { plot_.push_back(bound); }  // before any group
+    // Room for n more bounds (before any group), left for the caller to fill.
+    int32_t* Append(size_t n) { return plot_.Append(n); }
     void reserve(size_t n) { plot_.reserve(n); }
     // A group after the plot's last point `lastPlotIndex`, four points each.
     void PushGroup(int32_t lastPlotIndex) {
@@ -476,16 +502,21 @@ public:
     // Keeps the first n bounds (whole groups only), or adds zeros up to n
     // when there is no group.
     void resize(size_t n) {
-        if (n < plot_.size() || groups_ == 0) {
+        if (n <= plot_.size()) {
             plot_.resize(n);
             groups_ = 0;
+        } else if (groups_ == 0) {
+            const size_t more = n - plot_.size();
+            std::fill_n(plot_.Append(more), more, 0);
         } else {
             groups_ = std::min(groups_, (n - plot_.size()) / 2);
         }
     }
 
 private:
-    std::vector<int32_t> plot_;
+    // (Of a job of many short strokes nearly as large as a point column:
+    // it sits on large pages where the system has them.)
+    PlainArray<int32_t> plot_;
     size_t groups_ = 0;
     int32_t groupBase_ = 0;
 };
@@ -570,15 +601,26 @@ void DivideSegmentsIn(const std::string& folder, const MarkFrameSource& frame);
 
 void PrintPart(const std::string& folder);
 void CheckSegmentParams();
-void IndexStrokes();
+// Runs work(k) for k = 0 .. n - 1, side by side where there are threads for
+// it, and returns when all have run.
+using SideBySide = std::function<void(int n, const std::function<void(int)>& work)>;
+void OneAfterAnother(int n, const std::function<void(int)>& work);
+// In `pieces` pieces of the pen changes that `run` works side by side.
+void IndexStrokes(int pieces = 1, const SideBySide& run = OneAfterAnother);
 void CopyPointArray(const PointColumn& source, const PointColumn*& target);
 
 // Starts writing the parts from PrintSegments on ahead on other threads:
 // PartWorkers of them when it is above 0, none when it is below 0, and when
 // it is 0 (as the program leaves it) up to one a core for a job of many
-// points. Works out first all that the writers read, the
-// bridging strokes included.
+// points. Works out first all that each writer reads: the plan before any
+// part, the bridging strokes before the middle parts.
 void StartPartWriters();
+// Starts those threads for the job read (PltPen still holding its pens),
+// before anything is worked out for them; StartPartWriters gives them work.
+void StartPartWorkers();
+// Those threads and this one side by side, and how many pieces of work pay
+// on them: 1 (this thread alone) when there are none.
+SideBySide PartWorkersSideBySide(int& pieces);
 // Stops them, when a division runs: what they wrote is dropped.
 void StopPartWriters();
 extern int32_t PartWorkers;
@@ -631,10 +673,11 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY);
 // is listed for each of them. An odd index pairs bounds of different strokes,
 // and then every part walks every pair, as the index lists them.
 // The lowest and highest Y of each block of kPoints plot points (block b:
-// points b x kPoints on).
+// points b x kPoints on), and the lowest X (kWide when one is).
 struct YBlocks {
     static constexpr int32_t kPoints = 64;
-    std::vector<int32_t> low, high;
+    PlainArray<int32_t> low, high;
+    PlainArray<int32_t> lowX;
 };
 
 struct PartPlan {
@@ -649,9 +692,16 @@ struct PartPlan {
     // The strokes of each part, ascending: those of part p are
     // partStrokes[partFirst[p - 1]] up to partStrokes[partFirst[p] - 1].
     std::vector<int64_t> partFirst;
-    std::vector<int32_t> partStrokes;
+    PlainArray<int32_t> partStrokes;
     bool listed = false;  // false: no lists, every part looks at every stroke
     YBlocks yBlocks;
+    // Where the lists of the parts written ahead are cut into slices: after
+    // `at` strokes of part `part`'s list; by part, then position.
+    struct Cut {
+        int32_t part;
+        int64_t at;
+    };
+    std::vector<Cut> cuts;
 };
 
 // What every part of one division shares, worked out once for the first
@@ -671,6 +721,10 @@ struct SplitJob {
     std::string gBridgeFailureDescription;
     // The part writers' output buffer, one for all the parts of the job.
     std::unique_ptr<char[]> gPartBuffer;
+    // The pens' memory, once the index is built, for the plan's lists when
+    // they are worked out right away (pages touched before cost less than
+    // fresh ones); given back once the first part is started.
+    PlainArray<int32_t> gListRoom;
     // The parts written ahead on other threads; last, so that it stops
     // before anything it reads goes.
     std::shared_ptr<class PartPipeline> gPipeline;

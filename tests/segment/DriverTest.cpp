@@ -2,6 +2,9 @@
 // which part, and what happens to the part files when something fails.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "segment/DIVSegment.h"
 #include "tests/segment/SplitHarness.h"
 
@@ -122,10 +125,53 @@ TEST_F(Division, StrokeIndexStartsAtThePenUpPointUnlessItLiesOnTheStroke) {
         reader.Finish();
         platform.messages.clear();
         IndexStrokes();
-        EXPECT_EQ(c.bounds, StrokeBounds.Plot());
+        const PlainArray<int32_t>& bounds = StrokeBounds.Plot();
+        EXPECT_EQ(c.bounds, std::vector<int32_t>(bounds.begin(), bounds.end()));
         EXPECT_EQ(static_cast<int32_t>(c.bounds.size()) - 1, StrokeBoundCount);
         EXPECT_EQ(PltX.size() - 1, LastPointIndex);
         EXPECT_EQ(c.bounds.size() % 2 == 0 ? Strings{kOdd} : Strings{}, platform.MessageTexts());
+    }
+}
+
+TEST_F(Division, StrokeIndexInPiecesOnThreadsIsTheIndexInOne) {
+    // Strokes of every kind the index tells apart, many enough for several
+    // pieces: pen-downs on the pen-up point and beside it, with 32-bit and
+    // wider values, lone pen-ups, and a last stroke left down (odd count).
+    std::string plot = "PD7,7;";
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < 30000; ++i) {
+        const std::string x = next(4) == 0 ? "98765432109876" : std::to_string(next(50));
+        const std::string y = std::to_string(next(50));
+        plot += "PU" + x + "," + y + ";";
+        if (next(5) == 0) continue;
+        plot += next(2) == 0 ? "PD" + x + "," + y + ";" : "PD" + std::to_string(next(50)) + "," + y + ";";
+        if (next(3) == 0) plot += "PD1,2,3,4;";
+    }
+    PltPointReader reader;
+    reader.Feed(plot.data(), plot.size());
+    reader.Finish();
+    auto index = [&](int pieces) {
+        platform.messages.clear();
+        IndexStrokes(pieces, [](int n, const std::function<void(int)>& work) {
+            std::vector<std::thread> threads;
+            for (int k = 1; k < n; ++k) threads.emplace_back(work, k);
+            work(0);
+            for (std::thread& t : threads) t.join();
+        });
+        const PlainArray<int32_t>& bounds = StrokeBounds.Plot();
+        return std::make_pair(std::vector<int32_t>(bounds.begin(), bounds.end()), platform.MessageTexts());
+    };
+    const auto whole = index(1);
+    ASSERT_GT(whole.first.size(), size_t{30000});
+    EXPECT_EQ(Strings{kOdd}, whole.second);
+    for (int pieces : {2, 3, 5}) {
+        SCOPED_TRACE(pieces);
+        EXPECT_EQ(whole, index(pieces));
+        EXPECT_EQ(static_cast<int32_t>(whole.first.size()) - 1, StrokeBoundCount);
     }
 }
 
