@@ -70,6 +70,15 @@ void ReleaseStorage(void* block, size_t capacity) {
     else std::free(block);
 }
 
+void* ShrinkStorage(void* block, size_t capacity, size_t bytes) {
+    if (capacity < kLargeBlock) return bytes > 0 ? std::realloc(block, bytes) : nullptr;
+    // A large block stays one: its tail goes back where it lies.
+    if (bytes < kLargeBlock) return nullptr;
+    const size_t held = LargeLength(capacity), length = LargeLength(bytes);
+    if (length < held && mremap(block, held, length, 0) == MAP_FAILED) return nullptr;
+    return block;
+}
+
 Storage::Storage(size_t bytes) {
     // No less than lies on large pages.
     if (bytes < kLargeBlock) bytes = kLargeBlock;
@@ -80,6 +89,8 @@ Storage::Storage(size_t bytes) {
 void* GrowStorage(void* block, size_t, size_t, size_t bytes) { return std::realloc(block, bytes); }
 
 void ReleaseStorage(void* block, size_t) { std::free(block); }
+
+void* ShrinkStorage(void* block, size_t, size_t bytes) { return bytes > 0 ? std::realloc(block, bytes) : nullptr; }
 
 Storage::Storage(size_t bytes) : block_(static_cast<char*>(std::malloc(bytes))) {
     if (block_) capacity_ = bytes;

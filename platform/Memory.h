@@ -16,6 +16,10 @@ namespace vantrel {
 // system, never copied or held twice.
 void* GrowStorage(void* block, size_t used, size_t capacity, size_t bytes);
 void ReleaseStorage(void* block, size_t capacity);
+// Gives back the memory of a block beyond its first `bytes` (fewer than its
+// `capacity`): the block, now of `bytes` bytes, or nullptr when it stays as
+// it was (it cannot shrink, or only by moving).
+void* ShrinkStorage(void* block, size_t capacity, size_t bytes);
 
 // Room for buffers that are filled and emptied over and over, taken in one
 // piece; where the system lends large pages, no less than lies on them, so

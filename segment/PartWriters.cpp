@@ -1012,10 +1012,6 @@ private:
         const size_t bytes = (most * PartOutput::kSinkBufferSize + kLargePage - 1) / kLargePage * kLargePage;
         return std::max(bytes, 2 * kLargePage);
     }
-    struct FreeBlock {
-        void operator()(char* block) const { std::free(block); }
-    };
-
     // An empty buffer; the caller holds the lock.
     char* Spare() {
         if (!spare_.empty()) {
@@ -1026,7 +1022,7 @@ private:
         if (!block_ && !blockTried_) {
             blockTried_ = true;
             blockBuffers_ = BlockBytes() / PartOutput::kSinkBufferSize;
-            block_.reset(static_cast<char*>(GrowStorage(nullptr, 0, 0, BlockBytes())));
+            block_ = Storage(BlockBytes());
         }
         if (block_ && cut_ < blockBuffers_) return block_.get() + PartOutput::kSinkBufferSize * cut_++;
         pool_.emplace_back(new char[PartOutput::kSinkBufferSize]);
@@ -1129,7 +1125,7 @@ private:
     size_t next_ = 0;   // the next task a worker takes
     size_t head_ = 0;   // the task whose bytes are being written to its file
     size_t held_ = 0;   // buffers held in the streams
-    std::unique_ptr<char, FreeBlock> block_;  // most buffers
+    Storage block_;  // most buffers
     bool blockTried_;
     size_t blockBuffers_ = 0;
     size_t cut_ = 0;  // buffers cut from it

@@ -86,7 +86,7 @@ public:
     void ShrinkTo(size_t n) {
         n = std::max(n, size_);
         if (n == 0 || n >= capacity_) return;
-        if (void* kept = std::realloc(data_, n * sizeof(T))) {
+        if (void* kept = ShrinkStorage(data_, capacity_ * sizeof(T), n * sizeof(T))) {
             data_ = static_cast<T*>(kept);
             capacity_ = n;
         }

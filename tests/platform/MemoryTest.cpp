@@ -49,5 +49,35 @@ TEST(Storage, GrowingKeepsWhatTheBlockHolds) {
     ReleaseStorage(block, capacity);
 }
 
+TEST(Storage, ShrinkingKeepsTheFirstBytes) {
+    struct Case {
+        size_t capacity, bytes;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {1000, 100, true},                // from the allocator
+        {40u << 20, 10u << 20, true},     // large: its tail goes back
+        {40u << 20, (4u << 20) + 1, true},
+        {10u << 20, 1u << 20, false},     // large stays large
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        SCOPED_TRACE(c.bytes);
+        char* block = static_cast<char*>(GrowStorage(nullptr, 0, 0, c.capacity));
+        ASSERT_NE(nullptr, block);
+        Fill(block, c.capacity);
+        char* kept = static_cast<char*>(ShrinkStorage(block, c.capacity, c.bytes));
+        EXPECT_EQ(c.shrinks, kept != nullptr);
+        if (!kept) {
+            EXPECT_TRUE(Holds(block, c.capacity));
+            ReleaseStorage(block, c.capacity);
+            continue;
+        }
+        for (size_t i = 0; i < c.bytes; i += 4096) EXPECT_EQ(At(i), kept[i]);
+        kept[c.bytes - 1] = 'x';
+        ReleaseStorage(kept, c.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel
