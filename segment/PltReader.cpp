@@ -853,20 +853,25 @@ void ReadPltPoints(const std::string& path) {
     // Room for the points a job of this size usually holds (more than 8
     // bytes a point is the rule), so the columns seldom move as they grow.
     const uint64_t size = file->SizeHint();
-    if (size > 0 && size < (uint64_t{1} << 36)) {
-        const size_t points = static_cast<size_t>(size / 8) + 2;
-        PltX.values.reserve(points);
-        PltY.values.reserve(points);
-        PltPen.reserve(points);
-    }
+    auto reserve = [size] {
+        if (size > 0 && size < (uint64_t{1} << 36)) {
+            const size_t points = static_cast<size_t>(size / 8) + 2;
+            PltX.values.reserve(points);
+            PltY.values.reserve(points);
+            PltPen.reserve(points);
+        }
+    };
     if (const int workers = ReadThreads(size); workers > 0) {
         BlockReading reading(reader, workers, std::max<size_t>(ReadBlockBytes, 1));
+        // (While the workers start: no block is handed to them before.)
+        reserve();
         if (reading.Ready()) {
             reading.Run(*file);
             reader.Finish();
             return;
         }
     }
+    reserve();
     // A job is read in a few large reads through one block of its own (left
     // unset: every read fills what it hands over), on large pages when the
     // job fills it many times.
