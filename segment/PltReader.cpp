@@ -548,7 +548,8 @@ namespace {
 constexpr size_t kBlock = size_t{1} << 20;
 // Below this the threads cost more than they take over.
 constexpr uint64_t kThreadedBytes = uint64_t{4} << 20;
-constexpr unsigned kMostReadWorkers = 4;
+// Three keep up with the thread reading the file: a fourth adds CPU time, not speed.
+constexpr unsigned kMostReadWorkers = 3;
 
 // A job of one long command has no ";" for megabytes, all of which the
 // thread reading the file looks through: eight bytes at a time.
