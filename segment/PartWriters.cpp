@@ -1210,6 +1210,9 @@ void StartPartWorkers() {
     SplitJob& job = CurrentJob();
     if (job.gPipeline) return;
     const int32_t lastPoint = static_cast<int32_t>(PltPen.size()) - 1;
+    // A smaller job may turn out to be made of bridging strokes, and gets
+    // no threads before that is known (see StartPartWriters).
+    if (PartWorkers == 0 && lastPoint < kLargeJobPoints) return;
     const int workers = WorkersFor(lastPoint);
     if (workers < 1) return;
     try {
@@ -1236,11 +1239,22 @@ void StartPartWriters() {
     const int workers = WorkersFor(LastPointIndex);
     if (workers < 1) return;
     try {
-        if (!pipeline) pipeline = NewPipeline(workers, LastPointIndex);
+        PartPlan& gPlan = job.gPlan;
+        if (!pipeline) {
+            // A smaller job: its plan and its bridging strokes take little
+            // time here, and one made mostly of bridging strokes starts no
+            // threads (they cost it more than they take over: measured 8%
+            // on a job of frame-spanning segments in 8 parts).
+            if (!gPlan.built) BuildPlan(1, OneAfterAnother, PartSlicePoints);
+            if (PartCount >= 3) {
+                WorkOutBridging();
+                if (PartWorkers == 0 && PartPoints.groups.size() > static_cast<size_t>(LastPointIndex)) return;
+            }
+            pipeline = NewPipeline(workers, LastPointIndex);
+        }
         // Everything a writer reads is worked out before it runs: the plan
         // (on the workers and this thread) before any part, and the bridging
         // strokes before the middle parts.
-        PartPlan& gPlan = job.gPlan;
         if (!gPlan.built) {
             BuildPlan(
                 pipeline->Workers() + 1,
