@@ -11,7 +11,9 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -629,9 +631,10 @@ class BlockReading {
 public:
     BlockReading(PltPointReader& reader, int workers, size_t blockBytes) : reader_(reader), blockBytes_(blockBytes) {
         try {
-            // Two blocks more than workers, so that the next ones are read
-            // from the file while every worker is busy.
-            blocks_.resize(static_cast<size_t>(workers) + 2);
+            // Two blocks a worker (one being read, one read and waiting for
+            // its turn) and two more, so that the next ones are read from
+            // the file while every worker is busy.
+            blocks_.resize(2 * static_cast<size_t>(workers) + 2);
             room_ = Storage((2 * blocks_.size() + 1) * blockBytes_);
             if (!room_) throw std::bad_alloc();
             char* at = room_.get();
@@ -733,6 +736,8 @@ private:
         uint64_t number = 0;
         PointColumn x, y;
         PenColumn pen;
+        std::optional<PltPointReader> reader;  // of x, y and pen
+        std::exception_ptr failure;            // of reading it
     };
 
     Block* TakeFree() {
@@ -772,50 +777,62 @@ private:
                 b = queue_.front();
                 queue_.pop_front();
             }
-            std::exception_ptr failure;
-            PltPointReader block(b->x, b->y, b->pen, b->entry);
+            b->failure = nullptr;
+            b->reader.emplace(b->x, b->y, b->pen, b->entry);
             try {
-                block.Feed(b->bytes + b->begin, b->size);
+                b->reader->Feed(b->bytes + b->begin, b->size);
             } catch (...) {
-                failure = std::current_exception();
+                b->failure = std::current_exception();
             }
-            // In its turn the block gets its place after the blocks before
-            // it; the copying into it is done beside other blocks'.
-            PltPointReader::Room room{};
-            bool placed = false;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [this, b] { return stop_ || added_ == b->number; });
-                if (stop_) return;
-                if (!failure && !failure_) {
-                    try {
-                        if (!reader_.Fits(block)) {
-                            // The columns move: not while a block is copied into them.
-                            changed_.wait(lock, [this] { return stop_ || copying_ == 0; });
-                            if (stop_) return;
+            // A block gets its place after the blocks before it. One whose
+            // turn has not come waits, read, while this worker goes on with
+            // the next block; the worker that places the block before it
+            // places it next. The copying into the places is done beside
+            // other blocks'.
+            bool waiting = true;  // b is not yet among the blocks read
+            for (;;) {
+                Block* p;
+                PltPointReader::Room room{};
+                bool placed = false;
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    if (waiting) read_[b->number] = b;
+                    waiting = false;
+                    const auto next = read_.find(added_);
+                    if (next == read_.end()) break;
+                    p = next->second;
+                    read_.erase(next);
+                    std::exception_ptr failure = p->failure;
+                    if (!failure && !failure_) {
+                        try {
+                            if (!reader_.Fits(*p->reader)) {
+                                // The columns move: not while a block is copied into them.
+                                changed_.wait(lock, [this] { return stop_ || copying_ == 0; });
+                                if (stop_) return;
+                            }
+                            room = reader_.Place(*p->reader);
+                            placed = true;
+                            ++copying_;
+                        } catch (...) {
+                            failure = std::current_exception();
                         }
-                        room = reader_.Place(block);
-                        placed = true;
-                        ++copying_;
-                    } catch (...) {
-                        failure = std::current_exception();
                     }
+                    if (failure && !failure_) failure_ = failure;
+                    ++added_;
+                    if (!placed) free_.push_back(p);
                 }
-                if (failure && !failure_) failure_ = failure;
-                ++added_;
+                changed_.notify_all();
+                if (!placed) continue;
+                std::copy(p->x.values.begin(), p->x.values.end(), room.x);
+                std::copy(p->y.values.begin(), p->y.values.end(), room.y);
+                PenColumn::CopyChanges(p->pen, room.pen);
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    --copying_;
+                    free_.push_back(p);
+                }
+                changed_.notify_all();
             }
-            changed_.notify_all();
-            if (placed) {
-                std::copy(b->x.values.begin(), b->x.values.end(), room.x);
-                std::copy(b->y.values.begin(), b->y.values.end(), room.y);
-                PenColumn::CopyChanges(b->pen, room.pen);
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (placed) --copying_;
-                free_.push_back(b);
-            }
-            changed_.notify_all();
         }
     }
 
@@ -829,6 +846,7 @@ private:
     std::condition_variable changed_;
     std::vector<Block*> free_;
     std::deque<Block*> queue_;
+    std::map<uint64_t, Block*> read_;  // read, waiting for their turn
     uint64_t handed_ = 0, added_ = 0;
     int copying_ = 0;  // blocks placed and being copied
     std::exception_ptr failure_;
