@@ -80,8 +80,8 @@ void* ShrinkStorage(void* block, size_t capacity, size_t bytes) {
 }
 
 Storage::Storage(size_t bytes) {
-    // No less than lies on large pages.
-    if (bytes < kLargeBlock) bytes = kLargeBlock;
+    // No less than lies on large pages, and all of the large pages it takes.
+    bytes = LargeLength(bytes < kLargeBlock ? kLargeBlock : bytes);
     block_ = static_cast<char*>(GrowStorage(nullptr, 0, 0, bytes));
     if (block_) capacity_ = bytes;
 }

@@ -25,7 +25,8 @@ void* ShrinkStorage(void* block, size_t capacity, size_t bytes);
 // piece; where the system lends large pages, no less than lies on them, so
 // that its pages are first touched a handful of times, not hundreds (a
 // fresh small page also costs the kernel a fault when it first fills or
-// reads it for a file). Empty when there is no room.
+// reads it for a file). Empty when there is no room; size() tells how much
+// it holds (at least what was asked).
 class Storage {
 public:
     Storage() = default;
@@ -41,6 +42,7 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
     char* get() const { return block_; }
+    size_t size() const { return capacity_; }
     explicit operator bool() const { return block_ != nullptr; }
 
 private:

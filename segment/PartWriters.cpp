@@ -999,18 +999,16 @@ private:
     static constexpr size_t kBatch = 4;
 
     // For a large job the buffers are cut from one block on large pages (the
-    // platform places a block of 4 MB or more there), which holds as many as
-    // are ever held at once. A buffer is filled on one thread and read by the kernel for
+    // platform's buffer storage), which holds as many as are ever held at
+    // once. A buffer is filled on one thread and read by the kernel for
     // another: on small pages each of its pages costs a fault when first
     // filled and again when the kernel first reads it (measured on the
     // build machine: 52 fresh 64 KB buffers took 10-27 ms to fill and 5-13
     // ms to write to a file, against 1 ms once their pages were large).
     size_t BlockBytes() const {
-        constexpr size_t kLargePage = size_t{2} << 20;
         // Held, being filled, and taken by the division's thread.
         const size_t most = HeadLimit() + 2 * workers_ + kBatch;
-        const size_t bytes = (most * PartOutput::kSinkBufferSize + kLargePage - 1) / kLargePage * kLargePage;
-        return std::max(bytes, 2 * kLargePage);
+        return most * PartOutput::kSinkBufferSize;
     }
     // An empty buffer; the caller holds the lock.
     char* Spare() {
@@ -1021,8 +1019,8 @@ private:
         }
         if (!block_ && !blockTried_) {
             blockTried_ = true;
-            blockBuffers_ = BlockBytes() / PartOutput::kSinkBufferSize;
             block_ = Storage(BlockBytes());
+            blockBuffers_ = block_.size() / PartOutput::kSinkBufferSize;
         }
         if (block_ && cut_ < blockBuffers_) return block_.get() + PartOutput::kSinkBufferSize * cut_++;
         pool_.emplace_back(new char[PartOutput::kSinkBufferSize]);

@@ -421,18 +421,10 @@ public:
         size_ = 0;
         changes_.clear();
     }
-    // Empties the column and gives its memory back.
-    void Release() {
-        clear();
-        changes_ = PlainArray<int32_t>();
-    }
     // Empties the column and hands its memory over, to be used again.
     PlainArray<int32_t> TakeStorage() {
         clear();
-        PlainArray<int32_t> storage = std::move(changes_);
-        changes_ = PlainArray<int32_t>();
-        storage.clear();
-        return storage;
+        return std::move(changes_);  // (a moved-from array is empty)
     }
     size_t Changes() const { return changes_.size(); }
     // Room for changes at as many points.

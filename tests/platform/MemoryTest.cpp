@@ -43,7 +43,9 @@ TEST(Storage, GrowingKeepsWhatTheBlockHolds) {
         capacity = bytes;
         neighbours.emplace_back(Storage(1 << 20));
         ASSERT_TRUE(neighbours.back());
-        std::memset(neighbours.back().get(), 0x5a, 1 << 20);
+        // All that it says it holds is there.
+        ASSERT_GE(neighbours.back().size(), size_t{1} << 20);
+        std::memset(neighbours.back().get(), 0x5a, neighbours.back().size());
     }
     EXPECT_TRUE(Holds(block, capacity));
     ReleaseStorage(block, capacity);
