@@ -474,6 +474,49 @@ inline int ShortDigitRun(const char* at, uint64_t& value) {
 }
 }  // namespace
 
+const char* PltPointReader::TakePairs(const char* at, const char* const end, char pen) {
+    // Most of a job is pairs of values of a few digits, each ended by a
+    // separator: an X, its pen and its Y are taken in one go, written
+    // straight into room set aside in the columns for a batch of them.
+    // Whatever else comes (a value of eight digits or more, a sign, the
+    // command's end) is left to the reader's other ways, with the reader
+    // as a pair leaves it.
+    constexpr size_t kBatch = 256;
+    int32_t* xs = nullptr;
+    int32_t* ys = nullptr;
+    size_t n = 0, room = 0;  // pairs in the batch, and its room
+    auto settle = [&] {
+        x_.values.resize(x_.values.size() - (room - n));
+        y_.values.resize(y_.values.size() - (room - n));
+        pens_.PushRun(pen, n);
+    };
+    // Both values' eight bytes lie before `end`.
+    while (end - at >= 16) {
+        uint64_t x, y;
+        const int xRun = ShortDigitRun(at, x);
+        if (xRun == 0 || xRun == 8 || (at[xRun] != ',' && at[xRun] != ' ')) break;
+        const char* const second = at + xRun + 1;
+        const int yRun = ShortDigitRun(second, y);
+        if (yRun == 0 || yRun == 8 || (second[yRun] != ',' && second[yRun] != ' ')) break;
+        if (n == room) {
+            settle();
+            // (Room in both first: nothing is appended when it cannot be had.)
+            x_.values.reserve(x_.values.size() + kBatch);
+            y_.values.reserve(y_.values.size() + kBatch);
+            xs = x_.values.Append(kBatch);
+            ys = y_.values.Append(kBatch);
+            n = 0;
+            room = kBatch;
+        }
+        xs[n] = static_cast<int32_t>(x);
+        ys[n] = static_cast<int32_t>(y);
+        ++n;
+        at = second + yRun + 1;
+    }
+    settle();
+    return at;
+}
+
 void PltPointReader::Feed(const char* data, size_t size) {
     const char* at = data;
     const char* const end = data + size;
@@ -514,6 +557,9 @@ void PltPointReader::Feed(const char* data, size_t size) {
                 negative = false;
                 xFlag = !xFlag;
                 ++at;
+                // A command that goes on after its first pair (one pair a
+                // command is another common job) mostly goes on in pairs.
+                if (list == 1) at = TakePairs(at, end, pen);
             }
             xFlag_ = xFlag;
             negative_ = negative;

@@ -416,6 +416,12 @@ public:
         last_ = pen;
         ++size_;
     }
+    // As `count` calls of push_back(pen).
+    void PushRun(char pen, size_t count) {
+        if (count == 0) return;
+        push_back(pen);
+        size_ += count - 1;
+    }
     void Truncate(size_t n);
     void clear() {
         size_ = 0;
@@ -560,6 +566,8 @@ public:
 private:
     void Char(char c);
     void StoreValue(bool isX);
+    // Takes the pairs of short values from `at` on; gives where they end.
+    const char* TakePairs(const char* at, const char* end, char pen);
 
     PointColumn& x_;
     PointColumn& y_;

@@ -270,5 +270,54 @@ TEST(PltReader, ReferenceReaderAgrees) {
     }
 }
 
+// Long commands are read a pair of values at a time where they allow it:
+// what breaks a run of pairs (a value of eight digits or more, a sign, a
+// line break, a space for a comma, the end of a block or of the command)
+// must leave the reader where reading value by value would.
+TEST(PltReader, RunsOfPairsReadAsValueByValue) {
+    std::mt19937 rng(20261215);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto value = [&]() -> std::string {
+        switch (pick(0, 40)) {
+            case 0: return std::to_string(pick(10000000, 99999999));  // eight digits
+            case 1: return "-" + std::to_string(pick(0, 9999));
+            case 2: return std::to_string(pick(0, 999)) + "\r\n" + std::to_string(pick(0, 99));
+            case 3: return std::string(static_cast<size_t>(pick(2, 9)), '0') + std::to_string(pick(1, 99));
+            default: return std::to_string(pick(0, 9999999) >> pick(0, 22));
+        }
+    };
+    for (int i = 0; i < 120; ++i) {
+        std::string plot = "IN;SP1;";
+        for (int c = pick(1, 4); c > 0; --c) {
+            plot += pick(0, 3) == 0 ? "PU" : "PD";
+            for (int k = pick(0, 700); k > 0; --k) {
+                plot += value();
+                plot += pick(0, 30) == 0 ? " " : ",";
+                plot += value();
+                plot += k == 1 ? "" : pick(0, 30) == 0 ? " " : ",";
+            }
+            plot += ";";
+        }
+        SCOPED_TRACE(i);
+        std::vector<Point> ours = ReadPoints(plot);
+        literal::Points ref = literal::Read(plot);
+        ASSERT_EQ(ours.size() + 2, ref.x.size());
+        for (size_t k = 0; k < ours.size(); ++k)
+            ASSERT_EQ(ours[k], (Point{ref.x[k + 1], ref.y[k + 1], ref.pen[k + 1]})) << "point " << k + 1;
+        // Fed in pieces, as the reader on one thread and the workers are.
+        PltPointReader reader;
+        for (size_t at = 0; at < plot.size();) {
+            const size_t n = std::min(plot.size() - at, static_cast<size_t>(pick(1, 300)));
+            reader.Feed(plot.data() + at, n);
+            at += n;
+        }
+        reader.Finish();
+        std::vector<Point> pieces;
+        for (int32_t k = 1; k + 1 < PltX.size(); ++k)
+            pieces.push_back({PltX.Text(k), PltY.Text(k), std::string(1, PltPen[k])});
+        ASSERT_EQ(ours, pieces);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel
