@@ -138,13 +138,13 @@ inline char* PutDigits(char* out, Unsigned u) {
 }
 
 // Two digits of u < 100.
-inline char* PutPair(char* out, uint32_t u) {
+__attribute__((always_inline)) inline char* PutPair(char* out, uint32_t u) {
     std::memcpy(out, kDigitPairs + 2 * u, 2);
     return out + 2;
 }
 
 // u < 10000 as 1 to 4 digits, or always 4 (leading zeros) when `all`.
-inline char* PutUpTo4(char* out, uint32_t u, bool all) {
+__attribute__((always_inline)) inline char* PutUpTo4(char* out, uint32_t u, bool all) {
     const uint32_t high = u / 100, low = u % 100;
     if (all || high >= 10) out = PutPair(out, high);
     else if (high > 0) *out++ = static_cast<char>('0' + high);
@@ -157,7 +157,7 @@ inline char* PutUpTo4(char* out, uint32_t u, bool all) {
 
 // Plot coordinates mostly have 3 to 5 digits: written front to back, four
 // at a time, without counting them first.
-inline char* PutDigits32(char* out, uint32_t u) {
+__attribute__((always_inline)) inline char* PutDigits32(char* out, uint32_t u) {
     if (u < 10000) return PutUpTo4(out, u, false);
     if (u < 100000000) {
         out = PutUpTo4(out, u / 10000, false);
@@ -168,14 +168,14 @@ inline char* PutDigits32(char* out, uint32_t u) {
     return PutUpTo4(out, u % 10000, true);
 }
 
-inline char* PutInt(char* out, int64_t v) {
+__attribute__((always_inline)) inline char* PutInt(char* out, int64_t v) {
     uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     if (v < 0) *out++ = '-';
     // Plot coordinates nearly always fit 32 bits, whose digits come faster.
     return u <= UINT32_MAX ? PutDigits32(out, static_cast<uint32_t>(u)) : PutDigits(out, u);
 }
 
-inline char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
+__attribute__((always_inline)) inline char* PutCommand(char* out, const char* command, int64_t x, int64_t y) {
     *out++ = command[0];
     *out++ = command[1];
     out = PutInt(out, x);
