@@ -517,10 +517,49 @@ const char* PltPointReader::TakePairs(const char* at, const char* const end, cha
     return at;
 }
 
+const char* PltPointReader::TakeOnePairCommand(const char* at, const char* const end) {
+    // A job of single points and short moves is mostly commands of one pair
+    // ("PU12,34;"): such a command, whole in the bytes, is taken in one go
+    // and leaves the reader as its characters one by one would.
+    if (end - at < 18 || at[0] != 'P') return at;
+    const char pen = PenOfCommand('P', at[1]);
+    if (pen == kPenNone) return at;
+    uint64_t x, y;
+    const char* const first = at + 2;
+    const int xRun = ShortDigitRun(first, x);
+    if (xRun == 0 || xRun == 8 || (first[xRun] != ',' && first[xRun] != ' ')) return at;
+    const char* const second = first + xRun + 1;
+    const int yRun = ShortDigitRun(second, y);
+    if (yRun == 0 || yRun == 8 || second[yRun] != ';') return at;
+    x_.values.push_back(static_cast<int32_t>(x));
+    pens_.push_back(pen);
+    y_.values.push_back(static_cast<int32_t>(y));
+    first_ = 'P';
+    second_ = at[1];
+    pen_ = pen;
+    xFlag_ = false;  // the Y value is the command's last
+    negative_ = false;
+    digits_[0] = digits_[1] = 0;
+    longDigits_[0] = longDigits_[1] = false;
+    longText_[0].clear();
+    longText_[1].clear();
+    command_ = 0;
+    markX_ = x_.size();
+    markY_ = y_.size();
+    return second + yRun + 1;
+}
+
 void PltPointReader::Feed(const char* data, size_t size) {
     const char* at = data;
     const char* const end = data + size;
     while (at < end) {
+        if (command_ == 0) {
+            const char* const next = TakeOnePairCommand(at, end);
+            if (next != at) {
+                at = next;
+                continue;
+            }
+        }
         // Values and their separators are most of a job: a value that fits
         // and is ended by a separator is taken here in one go, the reader's
         // state held in locals meanwhile. (No value here is a long one: a

@@ -568,6 +568,9 @@ private:
     void StoreValue(bool isX);
     // Takes the pairs of short values from `at` on; gives where they end.
     const char* TakePairs(const char* at, const char* end, char pen);
+    // Takes a command of one pair of short values at `at`, if one is there;
+    // gives where it ends.
+    const char* TakeOnePairCommand(const char* at, const char* end);
 
     PointColumn& x_;
     PointColumn& y_;

@@ -270,10 +270,11 @@ TEST(PltReader, ReferenceReaderAgrees) {
     }
 }
 
-// Long commands are read a pair of values at a time where they allow it:
-// what breaks a run of pairs (a value of eight digits or more, a sign, a
-// line break, a space for a comma, the end of a block or of the command)
-// must leave the reader where reading value by value would.
+// Long commands are read a pair of values at a time where they allow it,
+// and commands of one pair whole: what breaks a run of pairs (a value of
+// eight digits or more, a sign, a line break, a space for a comma, the end
+// of a block or of the command) must leave the reader where reading value
+// by value would.
 TEST(PltReader, RunsOfPairsReadAsValueByValue) {
     std::mt19937 rng(20261215);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -288,9 +289,9 @@ TEST(PltReader, RunsOfPairsReadAsValueByValue) {
     };
     for (int i = 0; i < 120; ++i) {
         std::string plot = "IN;SP1;";
-        for (int c = pick(1, 4); c > 0; --c) {
+        for (int c = pick(1, 12); c > 0; --c) {
             plot += pick(0, 3) == 0 ? "PU" : "PD";
-            for (int k = pick(0, 700); k > 0; --k) {
+            for (int k = pick(0, 2) == 0 ? 1 : pick(0, 700); k > 0; --k) {
                 plot += value();
                 plot += pick(0, 30) == 0 ? " " : ",";
                 plot += value();
@@ -298,6 +299,7 @@ TEST(PltReader, RunsOfPairsReadAsValueByValue) {
             }
             plot += ";";
         }
+        if (i % 4 == 0) plot += "PD1,2";  // an unfinished last command, dropped
         SCOPED_TRACE(i);
         std::vector<Point> ours = ReadPoints(plot);
         literal::Points ref = literal::Read(plot);
