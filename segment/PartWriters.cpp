@@ -1195,11 +1195,13 @@ int WorkersFor(int32_t lastPoint) {
 std::shared_ptr<PartPipeline> NewPipeline(int workers, int32_t lastPoint) {
     // The slices not yet being written to their files may hold more of a
     // larger job, which keeps the workers busy while the parts before them
-    // are written (measured on a contour job of 2,000,000 points: the split
-    // 1.13x faster in 8 parts and 1.16x in 128 with 30 buffers than with
-    // 16, 2 MB more at its peak); their memory stays a small part of the
-    // points' own.
-    const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(lastPoint) >> 16, 16), 32);
+    // are written; their memory stays a small part of the points' own
+    // (measured on jobs of 2,000,000 points in 8 parts, buffers of 256 KB:
+    // 24 buffers against 16, the long stroke 56 -> 51 ms and the scattered
+    // strokes 64 -> 62 ms, 2 MB more at the peak; 30 gained 3 ms more on
+    // the scattered strokes for 2 MB more again, which took the peak past
+    // one and a half times the job).
+    const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(lastPoint) >> 16, 16), 24);
     return std::make_shared<PartPipeline>(workers, held, lastPoint >= kLargeJobPoints);
 }
 }  // namespace
