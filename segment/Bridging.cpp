@@ -264,7 +264,10 @@ private:
 
 class Bridger {
 public:
-    explicit Bridger(int32_t plotStrokes) : plotStrokes_(plotStrokes), parts_(PartCount) {}
+    // The scans below run in `pieces` pieces of the strokes that `run` works
+    // side by side.
+    Bridger(int32_t plotStrokes, int pieces, const SideBySide& run)
+        : plotStrokes_(plotStrokes), parts_(PartCount), pieces_(pieces), run_(run) {}
 
     void Run() {
         if (CanSortByZone()) {
@@ -386,12 +389,16 @@ private:
     // 2 take, inside(j, p) for those the pass of band j takes, in the
     // literal walk's order within each; returns the first near point that
     // section 1 cannot read, or -1.
+    // Strokes t of from <= t < to (of 1 .. plotStrokes_).
     template <class Below, class Above, class Inside>
-    int32_t Scan(const std::vector<double>& border, Below&& below, Above&& above, Inside&& inside) const {
+    int32_t Scan(const std::vector<double>& border, int32_t from, int32_t to, Below&& below, Above&& above,
+                 Inside&& inside) const {
         const int64_t n = parts_;
         const PointColumn& ys = *pts.y;
+        // (Where the last point lay: a guess only, which gives the same
+        // zones from whatever point a piece starts.)
         int64_t zone = 2;
-        for (int32_t t = 1; t <= plotStrokes_; ++t) {
+        for (int32_t t = from; t < to; ++t) {
             // Every rule needs a segment longer than a band: a stroke no
             // taller than one, all of it readable, has none.
             int32_t lowY, highY;
@@ -424,46 +431,96 @@ private:
 
     // The segments found are held as their first points only (a word each),
     // and each list is given back block by block as it is taken: the runs
-    // they give take the same room again.
+    // they give take the same room again. The scans run in pieces of the
+    // strokes, each finding its segments in the literal walk's order; the
+    // lists are those of the pieces one after the other, up to the first
+    // piece that stops at a point it cannot read (the pieces after it never
+    // run in the literal walk).
     void RunSorted() {
         const int64_t n = parts_;
         std::vector<double> border(static_cast<size_t>(n) + 2);
         for (int64_t k = 0; k <= n + 1; ++k) border[k] = static_cast<double>(MarkLineLow + k * int64_t{SegmentLength});
-        WordList belowFrame, aboveFrame, inside;
+        // A piece counts section 3's segments for every pass: beyond a few
+        // thousand parts those counts would cost more than the pieces save.
+        const int64_t countBytes = sizeof(size_t) * (n + 2);
+        const int pieces = static_cast<int>(std::max<int64_t>(
+            1, std::min<int64_t>({pieces_, (int64_t{1} << 20) / countBytes, std::max(plotStrokes_ / 64, 1)})));
+        auto strokesOf = [&](int k, int32_t& from, int32_t& to) {
+            from = 1 + static_cast<int32_t>(int64_t{plotStrokes_} * k / pieces);
+            to = 1 + static_cast<int32_t>(int64_t{plotStrokes_} * (k + 1) / pieces);
+        };
+        struct Piece {
+            WordList belowFrame, aboveFrame;
+            std::vector<size_t> passCount;  // section 3's segments of pass j at j + 1
+            size_t insideCount = 0;
+            int32_t stopAt = -1;
+        };
+        std::vector<Piece> found(static_cast<size_t>(pieces));
+        run_(pieces, [&](int k) {
+            Piece& piece = found[k];
+            piece.passCount.assign(static_cast<size_t>(n) + 2, 0);
+            int32_t from, to;
+            strokesOf(k, from, to);
+            piece.stopAt = Scan(
+                border, from, to, [&](int32_t p) { piece.belowFrame.push_back(static_cast<uint32_t>(p)); },
+                [&](int32_t p) { piece.aboveFrame.push_back(static_cast<uint32_t>(p)); },
+                [&](int64_t j, int32_t) {
+                    ++piece.passCount[j + 1];
+                    ++piece.insideCount;
+                });
+        });
+        int used = 0;  // the pieces the literal walk reaches
+        int32_t stopAt = -1;
+        while (used < pieces && stopAt < 0) stopAt = found[used++].stopAt;
+        WordList inside;
         // Section 3's segments by pass: counted in the first scan, placed in
-        // a second one when there are any.
+        // a second one when there are any, each piece's after those of the
+        // pieces before it.
         std::vector<size_t> passFirst(static_cast<size_t>(n) + 2, 0);
         size_t insideCount = 0;
-        const int32_t stopAt = Scan(
-            border, [&](int32_t p) { belowFrame.push_back(static_cast<uint32_t>(p)); },
-            [&](int32_t p) { aboveFrame.push_back(static_cast<uint32_t>(p)); },
-            [&](int64_t j, int32_t) {
-                ++passFirst[j + 1];
-                ++insideCount;
-            });
+        for (int k = 0; k < used; ++k) insideCount += found[k].insideCount;
         if (insideCount > 0) {
-            for (int64_t j = 1; j <= n + 1; ++j) passFirst[j] += passFirst[j - 1];
+            for (int64_t j = 0; j <= n; ++j) {
+                size_t at = passFirst[j];
+                for (int k = 0; k < used; ++k) {
+                    const size_t count = found[k].passCount[j + 1];
+                    found[k].passCount[j + 1] = at;  // now where the piece's segments of pass j go
+                    at += count;
+                }
+                passFirst[j + 1] = at;
+            }
             inside.resize(insideCount);
-            std::vector<size_t> next(passFirst.begin(), passFirst.end() - 1);
-            Scan(border, [](int32_t) {}, [](int32_t) {},
-                 [&](int64_t j, int32_t p) { inside[next[j]++] = static_cast<uint32_t>(p); });
+            run_(used, [&](int k) {
+                std::vector<size_t>& next = found[k].passCount;
+                int32_t from, to;
+                strokesOf(k, from, to);
+                Scan(border, from, to, [](int32_t) {}, [](int32_t) {},
+                     [&](int64_t j, int32_t p) { inside[next[j + 1]++] = static_cast<uint32_t>(p); });
+            });
         }
 
         section_ = BridgeGroups::kBelowFrame;
         LazyBorder b1(1), b2(2);
-        for (size_t i = 0; i < belowFrame.size(); ++i) {
-            belowFrame.ReleaseBefore(i);
-            BelowFrame(static_cast<int32_t>(belowFrame[i]), b1, b2);
+        for (int k = 0; k < used; ++k) {
+            WordList& belowFrame = found[k].belowFrame;
+            for (size_t i = 0; i < belowFrame.size(); ++i) {
+                belowFrame.ReleaseBefore(i);
+                BelowFrame(static_cast<int32_t>(belowFrame[i]), b1, b2);
+            }
+            belowFrame.clear();
         }
-        belowFrame.clear();
         if (stopAt >= 0) Y(stopAt);  // fails as the literal walk would
         section_ = BridgeGroups::kAboveFrame;
         LazyBorder bN(n), bBelow(n - 1);
-        for (size_t i = 0; i < aboveFrame.size(); ++i) {
-            aboveFrame.ReleaseBefore(i);
-            AboveFrame(static_cast<int32_t>(aboveFrame[i]), bN, bBelow);
+        for (int k = 0; k < used; ++k) {
+            WordList& aboveFrame = found[k].aboveFrame;
+            for (size_t i = 0; i < aboveFrame.size(); ++i) {
+                aboveFrame.ReleaseBefore(i);
+                AboveFrame(static_cast<int32_t>(aboveFrame[i]), bN, bBelow);
+            }
+            aboveFrame.clear();
         }
-        aboveFrame.clear();
+        found.clear();
         section_ = BridgeGroups::kInside;
         for (int64_t j = 2; j <= n && insideCount > 0; ++j) {
             if (passFirst[j] == passFirst[j + 1]) continue;
@@ -478,18 +535,20 @@ private:
 
     int32_t plotStrokes_;
     int64_t parts_;
+    int pieces_;
+    const SideBySide& run_;
 };
 
 }  // namespace
 
-void WorkOutBridging() {
+void WorkOutBridging(int pieces, const SideBySide& run) {
     const int32_t plotBounds = StrokeBoundCount;
     SplitJob& job = CurrentJob();
     if (!job.gBridged) {
         job.gBridged = true;
         PartPoints.groups.clear();
         StrokeBounds.resize(static_cast<size_t>(plotBounds) + 1);
-        Bridger bridger(plotBounds / 2);
+        Bridger bridger(plotBounds / 2, pieces, run);
         try {
             bridger.Run();
         } catch (const ProgramError& failure) {

@@ -863,8 +863,9 @@ public:
 
     int Workers() const { return static_cast<int>(threads_.size()); }
 
-    // Runs work(k) for k = 0 .. n - 1 on the workers and this thread, before
-    // any slice is given; returns when all have run, with the first failure.
+    // Runs work(k) for k = 0 .. n - 1 on this thread and the workers (a
+    // worker takes a piece before its next slice); returns when all have
+    // run, with the first failure.
     void Together(int n, const std::function<void(int)>& work) {
         std::unique_lock<std::mutex> lock(mutex_);
         piece_ = &work;
@@ -1292,7 +1293,11 @@ void StartPartWriters() {
             tasks.clear();
         }
         if (part <= PartCount) {
-            WorkOutBridging();
+            // Its scans on the workers too: those writing the parts before
+            // take them between their slices.
+            WorkOutBridging(pipeline->Workers() + 1, [&](int n, const std::function<void(int)>& work) {
+                pipeline->Together(n, work);
+            });
             // A part's bridging strokes are written in one piece: a job
             // made mostly of them keeps one thread busy while the others
             // wait, and pays for handing the bytes over (measured: 1.4x

@@ -631,8 +631,9 @@ extern int32_t PartWorkers;
 // written on its own.
 extern int32_t PartSlicePoints;
 // AddPoints' work without its report: the bridging strokes of the job and
-// their failure, worked out once.
-void WorkOutBridging();
+// their failure, worked out once; its scans of the strokes in `pieces`
+// pieces that `run` works side by side.
+void WorkOutBridging(int pieces = 1, const SideBySide& run = OneAfterAnother);
 
 void PrintFirstPart(OutputFile& file);
 void PrintSecondPart(OutputFile& file);

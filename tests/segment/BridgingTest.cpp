@@ -154,7 +154,9 @@ TEST_F(Bridging, NoFixedLimitOnBridgingPoints) {
 // that each middle part must find the runs near its band among many blocks
 // of them; also with the last run cut off by a failure, with a stroke index
 // that pairs bounds of different strokes (runs then start among the
-// bridging points), and written ahead on threads.
+// bridging points), with a point that cannot be read halfway through the
+// strokes (the search for the runs stops there, also when it runs in pieces
+// of the strokes on threads), and written ahead on threads.
 TEST(BridgingRuns, ManyRunsGiveEveryPartWhatTheLiteralSplitGives) {
     MemoryPlatform platform;
     SetPlatform(&platform);
@@ -170,6 +172,7 @@ TEST(BridgingRuns, ManyRunsGiveEveryPartWhatTheLiteralSplitGives) {
         bool sweep;       // the strokes move up through the frame one after the other
         int strokes;
         size_t atLeast;   // groups kept
+        int unreadable = -1;  // the stroke whose first point's Y is beyond a double
     };
     const Case cases[] = {
         {__LINE__, 30, INT32_MAX, -1, false, false, 300, 4000},
@@ -181,6 +184,9 @@ TEST(BridgingRuns, ManyRunsGiveEveryPartWhatTheLiteralSplitGives) {
         {__LINE__, 9, 2 * 4 * 500 + 4 * 3, -1, false, false, 300, 1003},  // cut off inside a run
         {__LINE__, 9, 2 * 4 * 500 + 4 * 3, 2, false, false, 300, 1003},
         {__LINE__, 12, INT32_MAX, -1, true, false, 300, 1000},
+        {__LINE__, 8, INT32_MAX, -1, false, true, 1500, 100, 700},
+        {__LINE__, 8, INT32_MAX, 4, false, true, 1500, 100, 700},
+        {__LINE__, 30, INT32_MAX, 3, false, false, 600, 300, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -202,7 +208,8 @@ TEST(BridgingRuns, ManyRunsGiveEveryPartWhatTheLiteralSplitGives) {
         };
         std::string plot = c.oddIndex ? "PD5,5;" : "";
         for (stroke = 0; stroke < c.strokes; ++stroke) {
-            plot += "PU" + std::to_string(pick(0, 900)) + "," + std::to_string(y()) + ";PD";
+            const std::string first = stroke == c.unreadable ? std::string(400, '9') : std::to_string(y());
+            plot += "PU" + std::to_string(pick(0, 900)) + "," + first + ";PD";
             const int points = pick(1, 5);
             for (int i = 0; i < points; ++i)
                 plot += (i ? "," : "") + std::to_string(pick(0, 900)) + "," + std::to_string(y());
