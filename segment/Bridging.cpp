@@ -499,27 +499,24 @@ private:
             });
         }
 
+        // A section's segments, piece after piece.
+        auto takeAll = [&](WordList Piece::*list, const auto& take) {
+            for (int k = 0; k < used; ++k) {
+                WordList& words = found[k].*list;
+                for (size_t i = 0; i < words.size(); ++i) {
+                    words.ReleaseBefore(i);
+                    take(static_cast<int32_t>(words[i]));
+                }
+                words.clear();
+            }
+        };
         section_ = BridgeGroups::kBelowFrame;
         LazyBorder b1(1), b2(2);
-        for (int k = 0; k < used; ++k) {
-            WordList& belowFrame = found[k].belowFrame;
-            for (size_t i = 0; i < belowFrame.size(); ++i) {
-                belowFrame.ReleaseBefore(i);
-                BelowFrame(static_cast<int32_t>(belowFrame[i]), b1, b2);
-            }
-            belowFrame.clear();
-        }
+        takeAll(&Piece::belowFrame, [&](int32_t p) { BelowFrame(p, b1, b2); });
         if (stopAt >= 0) Y(stopAt);  // fails as the literal walk would
         section_ = BridgeGroups::kAboveFrame;
         LazyBorder bN(n), bBelow(n - 1);
-        for (int k = 0; k < used; ++k) {
-            WordList& aboveFrame = found[k].aboveFrame;
-            for (size_t i = 0; i < aboveFrame.size(); ++i) {
-                aboveFrame.ReleaseBefore(i);
-                AboveFrame(static_cast<int32_t>(aboveFrame[i]), bN, bBelow);
-            }
-            aboveFrame.clear();
-        }
+        takeAll(&Piece::aboveFrame, [&](int32_t p) { AboveFrame(p, bN, bBelow); });
         found.clear();
         section_ = BridgeGroups::kInside;
         for (int64_t j = 2; j <= n && insideCount > 0; ++j) {
