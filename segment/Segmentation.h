@@ -696,10 +696,13 @@ struct PartPlan {
     bool listed = false;  // false: no lists, every part looks at every stroke
     YBlocks yBlocks;
     // Where the lists of the parts written ahead are cut into slices: after
-    // `at` strokes of part `part`'s list; by part, then position.
+    // `at` strokes of part `part`'s list, or, when `point` is not -1, inside
+    // the stroke at position `at`, the later slice starting at its point
+    // `point` (one of its points after the first); by part, then position.
     struct Cut {
         int32_t part;
         int64_t at;
+        int32_t point = -1;
     };
     std::vector<Cut> cuts;
 };
