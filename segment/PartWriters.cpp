@@ -937,9 +937,6 @@ public:
         int32_t part;
         int32_t boundCount;
         Slice slice;
-        // It reads the bridging strokes: given before they are worked out,
-        // it is taken only once Release says they are.
-        bool waits = false;
     };
 
     // Starts `workers` threads, which wait for work. Slices not yet being
@@ -983,25 +980,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         for (const Task& task : tasks) {
             if (tasks_.empty() || task.part != tasks_.back().part) firstOfPart_.push_back(tasks_.size());
-            (task.waits ? waiting_ : open_).push_back(tasks_.size());
             tasks_.push_back(task);
             streams_.emplace_back();
         }
         workerWake_.notify_all();
-    }
-    // The bridging strokes are worked out: the slices that wait for them
-    // read `boundCount` entries of the stroke index, and are taken by the
-    // workers when `ahead`, else each by the division's thread in its turn.
-    void Release(int32_t boundCount, bool ahead) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (size_t index : waiting_) tasks_[index].boundCount = boundCount;
-        if (ahead) {
-            std::deque<size_t> open;
-            std::merge(open_.begin(), open_.end(), waiting_.begin(), waiting_.end(), std::back_inserter(open));
-            open_.swap(open);
-            workerWake_.notify_all();
-        }
-        waiting_.clear();
     }
     bool Empty() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -1025,8 +1007,7 @@ public:
         if (which >= firstOfPart_.size()) return false;
         const size_t first = firstOfPart_[which];
         const size_t last = which + 1 < firstOfPart_.size() ? firstOfPart_[which + 1] : tasks_.size();
-        // (Only a part's last slice may read the bridging strokes.)
-        if (tasks_[first].writer != writer || tasks_[last - 1].boundCount != boundCount) return false;
+        if (tasks_[first].writer != writer || tasks_[first].boundCount != boundCount) return false;
         std::optional<Failure> failure;
         std::exception_ptr error;
         bool ended = false;  // the writer would have stopped here
@@ -1035,23 +1016,6 @@ public:
             Stream& stream = streams_[index];
             head_ = index;
             workerWake_.notify_all();
-            if (!stream.taken) {
-                // No worker has taken it (or may): written here, straight
-                // into the file, unless the part has ended.
-                stream.taken = true;
-                const auto open = std::find(open_.begin(), open_.end(), index);
-                if (open != open_.end()) open_.erase(open);
-                const Task task = tasks_[index];
-                lock.unlock();
-                if (!ended) {
-                    PartOutput out(file);
-                    failure = RunBody(
-                        out, [&](PartOutput& o) { WriteBody(o, task.writer, task.part, task.boundCount, task.slice); });
-                    ended = failure.has_value();
-                }
-                lock.lock();
-                continue;
-            }
             for (;;) {
                 // Woken for a few buffers at a time: a wake-up for every one
                 // costs more than the writing it waits for.
@@ -1101,7 +1065,6 @@ private:
     };
     struct Stream {
         std::deque<Chunk> chunks;
-        bool taken = false;  // by a worker or the division's thread
         bool done = false;
         std::optional<Failure> failure;
         std::exception_ptr error;
@@ -1196,16 +1159,14 @@ private:
         char* buffer = nullptr;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            workerWake_.wait(lock, [&] { return stop_ || PieceWaiting() || !open_.empty() || closed_; });
+            workerWake_.wait(lock, [&] { return stop_ || PieceWaiting() || next_ < tasks_.size() || closed_; });
             if (stop_) return;
             if (PieceWaiting()) {
                 RunPieces(lock);
                 continue;
             }
-            if (open_.empty()) return;
-            const size_t index = open_.front();
-            open_.pop_front();
-            streams_[index].taken = true;
+            if (next_ == tasks_.size()) return;
+            const size_t index = next_++;
             const Task task = tasks_[index];
             if (!buffer) buffer = Spare();
             lock.unlock();
@@ -1253,9 +1214,7 @@ private:
     std::mutex mutex_;
     std::condition_variable mainWake_;    // buffers or the end of the slice being written; pieces done
     std::condition_variable workerWake_;  // a limit left behind, the next slice's turn, pieces or slices given
-    // The tasks a worker may take, not yet taken, ascending, and those that
-    // wait for the bridging strokes.
-    std::deque<size_t> open_, waiting_;
+    size_t next_ = 0;   // the next task a worker takes
     size_t head_ = 0;   // the task whose bytes are being written to its file
     size_t held_ = 0;   // buffers held in the streams
     Storage block_;  // most buffers
@@ -1395,15 +1354,6 @@ void StartPartWriters() {
         }
         // A part's slices, cut where the plan says.
         std::vector<PartPipeline::Task> tasks;
-        // Of a large job (or when the number of workers is given) every
-        // part's slices are given at once: those of the parts before the
-        // first middle one, and those of the middle parts' plot strokes, are
-        // written while this thread works out the bridging strokes, which
-        // only a middle part's last slice reads; it waits for them. Of a
-        // smaller job, which may turn out to be made of bridging strokes,
-        // the parts wait until that is known: they are then all written by
-        // their own writers, with no buffers held beside them.
-        const bool early = PartWorkers != 0 || LastPointIndex >= kLargeJobPoints;
         auto addSlices = [&](int32_t part, int32_t boundCount) {
             PartPipeline::Task task{WriterOf(part), part, boundCount, Slice()};
             if (gPlan.aligned && gPlan.listed) {
@@ -1421,33 +1371,34 @@ void StartPartWriters() {
                 task.slice.toPoint = -1;
                 task.slice.bridges = true;
             }
-            task.waits = early && task.writer == Writer::kMiddle;
             tasks.push_back(task);
         };
+        // The parts before the first middle one read no bridging strokes: of
+        // a large job (or when the number of workers is given) they are
+        // being written while this thread works those out. Of a smaller
+        // one, which may turn out to be made of bridging strokes, they wait
+        // until that is known: its parts are then all written by their own
+        // writers, with no buffers held beside them.
         int32_t part = PrintSegments;
-        for (; part <= PartCount && (early || WriterOf(part) != Writer::kMiddle); ++part)
-            addSlices(part, StrokeBoundCount);
+        for (; part <= PartCount && WriterOf(part) != Writer::kMiddle; ++part) addSlices(part, StrokeBoundCount);
+        const bool early = PartWorkers != 0 || LastPointIndex >= kLargeJobPoints;
         if (early) {
             pipeline->Add(tasks);
             tasks.clear();
         }
-        if (std::max(PrintSegments, 2) < PartCount) {
+        if (part <= PartCount) {
             WorkOutBridging();
             // A part's bridging strokes are written in one piece: a job
             // made mostly of them keeps one thread busy while the others
             // wait, and pays for handing the bytes over (measured: 1.4x
             // slower on a job of frame-spanning segments in 32 parts).
-            // Its middle parts' bridging strokes are then written by the
-            // division's thread, straight into their files.
-            const bool ahead = PartWorkers != 0 || PartPoints.groups.size() <= static_cast<size_t>(LastPointIndex);
-            const int32_t middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
-            if (ahead && gPlan.aligned) PartPoints.groups.Index();
-            if (early) {
-                pipeline->Release(middleBounds, ahead);
-            } else if (ahead) {
+            // Its middle parts are then written by their own writer.
+            if (PartWorkers != 0 || PartPoints.groups.size() <= static_cast<size_t>(LastPointIndex)) {
+                const int32_t middleBounds = static_cast<int32_t>(StrokeBounds.size()) - 1;
+                if (gPlan.aligned) PartPoints.groups.Index();
                 for (; part <= PartCount; ++part)
                     addSlices(part, WriterOf(part) == Writer::kMiddle ? middleBounds : StrokeBoundCount);
-            } else {
+            } else if (!early) {
                 tasks.clear();
             }
         }
