@@ -625,7 +625,7 @@ SideBySide PartWorkersSideBySide(int& pieces);
 void StopPartWriters();
 extern int32_t PartWorkers;
 // Parts written ahead are cut into slices of at least this many points, each
-// written on its own.
+// written on its own; a stroke of more than twice as many is cut inside too.
 extern int32_t PartSlicePoints;
 // AddPoints' work without its report: the bridging strokes of the job and
 // their failure, worked out once.

@@ -146,8 +146,8 @@ TEST(AgainstReference, RandomJobsGiveTheSameFilesAndMessages) {
 }
 
 // The same with every part written ahead on worker threads, as a job of
-// many points is, whole or cut into slices of a few points: the files and
-// the messages must not change, nor their order.
+// many points is, whole or cut into slices of a few points (inside strokes
+// too): the files and the messages must not change, nor their order.
 TEST(AgainstReference, RandomJobsWrittenAheadOnThreads) {
     MemoryPlatform platform;
     SetPlatform(&platform);
