@@ -305,19 +305,34 @@ public:
     // the walk) is the walk's own order.
     template <class Points>
     void Walk(const Points& pts, int32_t s, int32_t e) {
-        int side = band_.Side(pts.YLevel(s));
-        if (side == 0) Vertex(pts, "PU", s);
+        Walk(pts, s, e, s, e);
+    }
+    // Only what the walk of stroke s .. e writes while at points a .. b
+    // (s <= a, b <= e), reading what it reads there: after a point inside
+    // the band, the crossing to the next point is part of that point's
+    // work. A walk from a later point reads again the point before it
+    // (the walk before read it, or passed over it in a block of 32-bit
+    // values), so it stops where the whole walk stops, if not before.
+    template <class Points>
+    void Walk(const Points& pts, int32_t s, int32_t e, int32_t a, int32_t b) {
         int before = 0;  // side of point j - 1
-        bool nextKnown = true;
-        int next = side;
-        for (int32_t j = s; j <= e; ++j) {
-            side = nextKnown ? next : band_.Side(pts.YLevel(j));
+        bool nextKnown = false;
+        int next = 0;
+        if (a == s) {
+            next = band_.Side(pts.YLevel(s));
+            nextKnown = true;
+            if (next == 0) Vertex(pts, "PU", s);
+        } else {
+            before = band_.Side(pts.YLevel(a - 1));
+        }
+        for (int32_t j = a; j <= b; ++j) {
+            const int side = nextKnown ? next : band_.Side(pts.YLevel(j));
             nextKnown = false;
             if (side != 0) {
                 before = side;
                 // A long stroke passes most bands far away: whole blocks of
                 // points on one side write nothing and are passed over.
-                for (int32_t k = j + 1; k % YBlocks::kPoints == 0 && k + YBlocks::kPoints - 1 <= e;
+                for (int32_t k = j + 1; k % YBlocks::kPoints == 0 && k + YBlocks::kPoints - 1 <= b;
                      k += YBlocks::kPoints) {
                     const int blockSide = pts.BlockSide(k / YBlocks::kPoints, band_);
                     if (blockSide == 0) break;
@@ -506,6 +521,55 @@ StrokeRange PlotStrokeRange(int32_t t) {
     return RangeOf(bounds[2 * t + 1], bounds[2 * t + 2], CurrentJob().gPlan.yBlocks);
 }
 
+// Where a long plot stroke s .. e, listed for parts first .. last, is cut
+// inside for those parts: cut(p, point) for each cut of part p, its later
+// slice starting at `point`, in order. points[p]: part p's points since its
+// last cut, counted on. A part's walk passes over a whole block of points
+// outside its band at little cost, so a part counts only the points of
+// the blocks that can reach its band, plus one a block for the others; a
+// stroke sweeping through many bands is then cut into slices of about
+// equal work for each part, at block starts. (Tests ask for slices of a
+// few points: the pieces counted are then smaller than a block.)
+template <class Cut>
+void CutInside(int32_t s, int32_t e, int32_t first, int32_t last, int32_t slicePoints, std::vector<int64_t>& points,
+               Cut&& cut) {
+    const YBlocks& blocks = CurrentJob().gPlan.yBlocks;
+    const int32_t unit = std::max<int32_t>(1, std::min<int32_t>(YBlocks::kPoints, slicePoints / 2));
+    const int32_t parts = PartCount;
+    for (int32_t p = first; p <= last; ++p) points[p] += (int64_t{e} - s + 1) / YBlocks::kPoints;
+    const int32_t* ys = PltY.values.data();
+    for (int64_t u = s; u <= e;) {
+        const int32_t end = static_cast<int32_t>(std::min<int64_t>(e, (u / unit + 1) * unit - 1));
+        // The parts its points can reach; a value kept aside may be anywhere.
+        int32_t low = INT32_MAX, high = INT32_MIN;
+        const int64_t b = u / YBlocks::kPoints;
+        if (u % YBlocks::kPoints == 0 && end - u + 1 == YBlocks::kPoints && static_cast<size_t>(b) < blocks.low.size()) {
+            low = blocks.low[b];
+            high = blocks.high[b];
+        } else {
+            for (int64_t i = u; i <= end; ++i) {
+                low = std::min(low, ys[i]);
+                high = std::max(high, ys[i]);
+            }
+        }
+        int32_t from = first, to = last;
+        if (low != PointColumn::kWide) {
+            ExactParts(low, high, parts, from, to);
+            from = std::max(from, first);
+            to = std::min(to, last);
+        }
+        const int64_t next = int64_t{end} + 1;
+        for (int32_t p = from; p <= to; ++p) {
+            points[p] += next - u;
+            if (points[p] >= slicePoints && next <= e) {
+                cut(p, static_cast<int32_t>(next));
+                points[p] = 0;
+            }
+        }
+        u = next;
+    }
+}
+
 // Works out the plan, in `pieces` pieces of the job that `run` works side
 // by side; every piece lists its strokes into places of their own, so each
 // part's list comes out in the same order however many there are. With
@@ -634,9 +698,16 @@ void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t 
             PartsOf(PlotStrokeRange(t), parts, first, last);
             for (int32_t p = first; p <= last; ++p) listed[place[p]++] = t;
             if (slicePoints <= 0) continue;
-            const int64_t n = std::max<int64_t>(int64_t{bounds[2 * t + 2]} - bounds[2 * t + 1] + 1, 1);
+            const int32_t s = bounds[2 * t + 1], e = bounds[2 * t + 2];
+            const int64_t n = std::max<int64_t>(int64_t{e} - s + 1, 1);
+            if (n > 2 * int64_t{slicePoints}) {
+                CutInside(s, e, first, last, slicePoints, points, [&](int32_t p, int32_t point) {
+                    cuts[k].push_back({p, place[p] - 1 - gPlan.partFirst[p - 1], point});
+                });
+            } else {
+                for (int32_t p = first; p <= last; ++p) points[p] += n;
+            }
             for (int32_t p = first; p <= last; ++p) {
-                points[p] += n;
                 if (points[p] >= slicePoints) {
                     cuts[k].push_back({p, place[p] - gPlan.partFirst[p - 1]});
                     points[p] = 0;
@@ -647,11 +718,13 @@ void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t 
     for (const std::vector<PartPlan::Cut>& piece : cuts) {
         for (const PartPlan::Cut& cut : piece) {
             // Never after a part's last stroke.
-            if (cut.at < gPlan.partFirst[cut.part] - gPlan.partFirst[cut.part - 1]) gPlan.cuts.push_back(cut);
+            if (cut.point >= 0 || cut.at < gPlan.partFirst[cut.part] - gPlan.partFirst[cut.part - 1])
+                gPlan.cuts.push_back(cut);
         }
     }
+    // (A cut before a stroke comes before the cuts inside it.)
     std::sort(gPlan.cuts.begin(), gPlan.cuts.end(), [](const PartPlan::Cut& a, const PartPlan::Cut& b) {
-        return a.part != b.part ? a.part < b.part : a.at < b.at;
+        return a.part != b.part ? a.part < b.part : a.at != b.at ? a.at < b.at : a.point < b.point;
     });
     gPlan.built = true;
 }
@@ -672,9 +745,12 @@ StrokeList PlotStrokesOf(int32_t part) {
 }
 
 // A run of a part's plot strokes (positions in its stroke list, to = -1:
-// to the end), and whether the part's bridging strokes follow it.
+// to the end), and whether the part's bridging strokes follow it. It may
+// start inside stroke `from`, at its point `fromPoint`, and end inside
+// stroke `to`, before its point `toPoint` (-1: not inside).
 struct Slice {
     int64_t from = 0, to = -1;
+    int32_t fromPoint = -1, toPoint = -1;
     bool bridges = true;
 };
 
@@ -711,14 +787,16 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
     plot.blocks = &gPlan.yBlocks;
     const int32_t* xs = PltX.values.data();
     const int32_t* ys = PltY.values.data();
-    auto walkStroke = [&](int32_t t) {
-        const int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
-        if (s <= e && Inside(xs, ys, s, e, band)) {
+    // Points a .. b of stroke s .. e, as the stroke's walk writes them. When
+    // they and the points just before and after them in the stroke lie
+    // inside, no crossing is written.
+    auto walkPoints = [&](int32_t s, int32_t e, int32_t a, int32_t b) {
+        if (a <= b && Inside(xs, ys, a > s ? a - 1 : a, b < e ? b + 1 : b, band)) {
             // The cursor stays in a register: the buffer is flushed after the
             // same commands as one Commit per command would flush it.
-            char* at = PutCommand(out.Room(), "PU", xs[s], ys[s]);
+            char* at = a == s ? PutCommand(out.Room(), "PU", xs[s], ys[s]) : out.Room();
             char* full = out.Full();
-            for (int32_t j = s; j <= e; ++j) {
+            for (int32_t j = a; j <= b; ++j) {
                 if (at >= full) {
                     out.Commit(at);
                     at = out.Room();
@@ -729,17 +807,29 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
             out.Commit(at);
             return;
         }
-        walk.Walk(plot, s, e);
+        walk.Walk(plot, s, e, a, b);
+    };
+    auto walkStroke = [&](int32_t t) {
+        const int32_t s = StrokeBounds[2 * t + 1], e = StrokeBounds[2 * t + 2];
+        walkPoints(s, e, s, e);
     };
     if (gPlan.listed) {
         StrokeList list = PlotStrokesOf(part);
         const int32_t* end = slice.to < 0 ? list.end() : list.begin() + slice.to;
+        const int32_t* from = list.begin() + slice.from;
+        if (slice.fromPoint >= 0) {
+            const int32_t t = *from++;
+            const int32_t e = StrokeBounds[2 * t + 2];
+            const bool endsHere = slice.toPoint >= 0 && slice.to == slice.from;
+            walkPoints(StrokeBounds[2 * t + 1], e, slice.fromPoint, endsHere ? slice.toPoint - 1 : e);
+            if (endsHere) return;
+        }
         // A part's strokes lie far apart in a job of many short strokes in
         // many parts: their bounds and first points are asked for a few
         // strokes ahead, so that they are there when the walk needs them.
         const int32_t* bounds = StrokeBounds.Plot().data();
         constexpr ptrdiff_t kBoundsAhead = 16, kPointsAhead = 8;
-        for (const int32_t* t = list.begin() + slice.from; t < end; ++t) {
+        for (const int32_t* t = from; t < end; ++t) {
             if (end - t > kBoundsAhead) __builtin_prefetch(bounds + 2 * t[kBoundsAhead] + 1);
             if (end - t > kPointsAhead) {
                 const int32_t ahead = bounds[2 * t[kPointsAhead] + 1];
@@ -747,6 +837,10 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
                 __builtin_prefetch(ys + ahead);
             }
             walkStroke(*t);
+        }
+        if (slice.toPoint >= 0) {
+            const int32_t s = StrokeBounds[2 * *end + 1];
+            walkPoints(s, StrokeBounds[2 * *end + 2], s, slice.toPoint - 1);
         }
     } else {
         for (int32_t t = 0; t < gPlan.plotStrokes; ++t) {
@@ -1270,11 +1364,14 @@ void StartPartWriters() {
                                             [](const PartPlan::Cut& c, int32_t p) { return c.part < p; });
                 for (; cut != gPlan.cuts.end() && cut->part == part; ++cut) {
                     task.slice.to = cut->at;
+                    task.slice.toPoint = cut->point;
                     task.slice.bridges = false;
                     tasks.push_back(task);
                     task.slice.from = task.slice.to;
+                    task.slice.fromPoint = task.slice.toPoint;
                 }
                 task.slice.to = -1;
+                task.slice.toPoint = -1;
                 task.slice.bridges = true;
             }
             tasks.push_back(task);

@@ -628,7 +628,7 @@ SideBySide PartWorkersSideBySide(int& pieces);
 void StopPartWriters();
 extern int32_t PartWorkers;
 // Parts written ahead are cut into slices of at least this many points, each
-// written on its own.
+// written on its own; a stroke of more than twice as many is cut inside too.
 extern int32_t PartSlicePoints;
 // AddPoints' work without its report: the bridging strokes of the job and
 // their failure, worked out once; its scans of the strokes in `pieces`
@@ -700,10 +700,13 @@ struct PartPlan {
     bool listed = false;  // false: no lists, every part looks at every stroke
     YBlocks yBlocks;
     // Where the lists of the parts written ahead are cut into slices: after
-    // `at` strokes of part `part`'s list; by part, then position.
+    // `at` strokes of part `part`'s list, or, when `point` is not -1, inside
+    // the stroke at position `at`, the later slice starting at its point
+    // `point` (one of its points after the first); by part, then position.
     struct Cut {
         int32_t part;
         int64_t at;
+        int32_t point = -1;
     };
     std::vector<Cut> cuts;
 };

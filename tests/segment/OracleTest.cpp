@@ -85,6 +85,37 @@ private:
     int32_t span_ = 100, base_ = 0;
 };
 
+// Sets how parts are written for as long as it lives: `workers` threads
+// writing them ahead, cut into slices of `slicePoints` points (0: as the
+// program cuts them).
+class WritingParts {
+public:
+    WritingParts() = default;
+    WritingParts(int32_t workers, int32_t slicePoints) { Set(workers, slicePoints); }
+    ~WritingParts() {
+        PartWorkers = 0;
+        PartSlicePoints = programSlices_;
+    }
+    void Set(int32_t workers, int32_t slicePoints) {
+        PartWorkers = workers;
+        PartSlicePoints = slicePoints > 0 ? slicePoints : programSlices_;
+    }
+    std::string Describe() const {
+        return std::to_string(PartWorkers) + " workers, slices of " + std::to_string(PartSlicePoints);
+    }
+
+private:
+    const int32_t programSlices_ = PartSlicePoints;
+};
+
+// Ways of writing the parts for jobs of long strokes: one after another, and
+// ahead on threads in slices whose cuts fall inside the strokes, at every
+// point, every few points, or at block starts and in between.
+struct Writing {
+    int32_t workers, slicePoints;
+};
+constexpr Writing kLongStrokeWritings[] = {{-1, 0}, {2, 1}, {3, 2}, {4, 7}, {2, 64}, {3, 150}};
+
 std::string Describe(const literal::Job& job) {
     return "parts " + std::to_string(job.partCount) + ", frame " + std::to_string(job.bottomMm * 40) + " .. " +
            std::to_string(job.topMm * 40) + ", separator '" + job.decimalSeparator + "' then '" + job.laterDecimalSeparator + "', plot: " +
@@ -115,42 +146,33 @@ TEST(AgainstReference, RandomJobsGiveTheSameFilesAndMessages) {
 }
 
 // The same with every part written ahead on worker threads, as a job of
-// many points is, whole or cut into slices of a few points: the files and
-// the messages must not change, nor their order.
+// many points is, whole or cut into slices of a few points (inside strokes
+// too): the files and the messages must not change, nor their order.
 TEST(AgainstReference, RandomJobsWrittenAheadOnThreads) {
     MemoryPlatform platform;
     SetPlatform(&platform);
-    const int32_t slicePoints = PartSlicePoints;
-    struct Restore {
-        int32_t slicePoints;
-        ~Restore() {
-            PartWorkers = 0;
-            PartSlicePoints = slicePoints;
-        }
-    } restore{slicePoints};
+    WritingParts writing;
     JobMaker maker(20261215);
     for (int i = 0; i < 2000; ++i) {
-        PartWorkers = 1 + i % 4;
-        PartSlicePoints = i % 3 == 0 ? slicePoints : 1 + i % 7;
+        writing.Set(1 + i % 4, i % 3 == 0 ? 0 : 1 + i % 7);
         literal::Job job = maker.Make();
         literal::Outcome expected = literal::Split(job);
         literal::Outcome actual = RunProduct(job, platform);
-        ASSERT_EQ(expected.files, actual.files)
-            << PartWorkers << " workers, slices of " << PartSlicePoints << ", " << Describe(job);
-        ASSERT_EQ(expected.messages, actual.messages)
-            << PartWorkers << " workers, slices of " << PartSlicePoints << ", " << Describe(job);
-        ASSERT_EQ(expected.passedError, actual.passedError)
-            << PartWorkers << " workers, slices of " << PartSlicePoints << ", " << Describe(job);
+        ASSERT_EQ(expected.files, actual.files) << writing.Describe() << ", " << Describe(job);
+        ASSERT_EQ(expected.messages, actual.messages) << writing.Describe() << ", " << Describe(job);
+        ASSERT_EQ(expected.passedError, actual.passedError) << writing.Describe() << ", " << Describe(job);
     }
 }
 
 // Strokes of hundreds of points sweeping through the bands, so that most of
 // each stroke lies far from most parts' bands; some carry a value kept
 // aside or one that cannot be read, which must stop each walk where the
-// literal walk stops.
+// literal walk stops, also when the stroke is cut into slices written side
+// by side.
 TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
     MemoryPlatform platform;
     SetPlatform(&platform);
+    WritingParts writing;
     std::mt19937 rng(5);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     struct Case {
@@ -189,19 +211,24 @@ TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
         }
         job.plot = plot + "PU;";
         literal::Outcome expected = literal::Split(job);
-        literal::Outcome actual = RunProduct(job, platform);
-        EXPECT_EQ(expected.files, actual.files);
-        EXPECT_EQ(expected.messages, actual.messages);
+        for (const Writing& w : kLongStrokeWritings) {
+            writing.Set(w.workers, w.slicePoints);
+            literal::Outcome actual = RunProduct(job, platform);
+            EXPECT_EQ(expected.files, actual.files) << writing.Describe();
+            EXPECT_EQ(expected.messages, actual.messages) << writing.Describe();
+        }
     }
 }
 
 // Values beyond 32 bits of every length and sign, as X and as Y, among
 // values inside the bands: each is compared with the borders, crossed and
 // written rounded down as the literal splitter does with strtod and printf,
-// and one that cannot be read stops each part where the literal walk stops.
+// and one that cannot be read stops each part where the literal walk stops,
+// whether the parts are written whole or in slices cut inside the strokes.
 TEST(AgainstReference, ValuesBeyond32BitsOfEveryLength) {
     MemoryPlatform platform;
     SetPlatform(&platform);
+    WritingParts writing;
     std::mt19937 rng(12);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const std::string special[] = {
@@ -234,10 +261,13 @@ TEST(AgainstReference, ValuesBeyond32BitsOfEveryLength) {
         job.plot = plot + "PU;";
         SCOPED_TRACE(*job.plot);
         literal::Outcome expected = literal::Split(job);
-        literal::Outcome actual = RunProduct(job, platform);
-        ASSERT_EQ(expected.files, actual.files) << job.partCount << " parts";
-        ASSERT_EQ(expected.messages, actual.messages);
-        ASSERT_EQ(expected.passedError, actual.passedError);
+        for (const Writing& w : {Writing{0, 0}, Writing{2, 1 + round % 3}}) {
+            writing.Set(w.workers, w.slicePoints);
+            literal::Outcome actual = RunProduct(job, platform);
+            ASSERT_EQ(expected.files, actual.files) << job.partCount << " parts, " << writing.Describe();
+            ASSERT_EQ(expected.messages, actual.messages) << writing.Describe();
+            ASSERT_EQ(expected.passedError, actual.passedError) << writing.Describe();
+        }
     }
 }
 
