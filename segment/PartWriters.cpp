@@ -155,10 +155,45 @@ __attribute__((always_inline)) inline char* PutUpTo4(char* out, uint32_t u, bool
     return PutPair(out, low);
 }
 
-// Plot coordinates mostly have 3 to 5 digits: written front to back, four
-// at a time, without counting them first.
+// The first one or two digits of u < 100 * 10^k, at most two: one when
+// they are below ten.
+__attribute__((always_inline)) inline char* PutLead(char* out, uint32_t lead) {
+    if (lead < 10) {
+        *out = static_cast<char>('0' + lead);
+        return out + 1;
+    }
+    return PutPair(out, lead);
+}
+
+// The next two digits of a fraction held in the low 32 bits of t; gives the
+// fraction that is left.
+__attribute__((always_inline)) inline uint64_t PutNextPair(char*& out, uint64_t t) {
+    t = (t & 0xFFFFFFFFu) * 100;
+    out = PutPair(out, static_cast<uint32_t>(t >> 32));
+    return t;
+}
+
+// Plot coordinates mostly have 3 to 5 digits: written front to back without
+// a division. Below 10^6, u times 2^32 / 10^2k rounded up holds u's leading
+// digits in its high word and the rest as a fraction in its low word, close
+// enough to give every pair after them exactly (the excess stays below
+// 2^32 / 10^(2k+2)); checked against the general conversion for every u
+// below 10^6.
 __attribute__((always_inline)) inline char* PutDigits32(char* out, uint32_t u) {
-    if (u < 10000) return PutUpTo4(out, u, false);
+    if (u < 100) return PutLead(out, u);
+    if (u < 10000) {
+        const uint64_t t = uint64_t{u} * 42949673u;  // 2^32 / 10^2, rounded up
+        out = PutLead(out, static_cast<uint32_t>(t >> 32));
+        PutNextPair(out, t);
+        return out;
+    }
+    if (u < 1000000) {
+        uint64_t t = uint64_t{u} * 429497u;  // 2^32 / 10^4, rounded up
+        out = PutLead(out, static_cast<uint32_t>(t >> 32));
+        t = PutNextPair(out, t);
+        PutNextPair(out, t);
+        return out;
+    }
     if (u < 100000000) {
         out = PutUpTo4(out, u / 10000, false);
         return PutUpTo4(out, u % 10000, true);
