@@ -1,5 +1,5 @@
 // Fuzz input: four bytes choose the frame, the part count, the decimal
-// separator and how the job is read; the rest is "MS.plt". With
+// separator and how the job is read and written; the rest is "MS.plt". With
 // SEGMENT_FUZZ_COMPARE=1 in the environment every input is also split by
 // the tests' reference splitter, and the part files and messages must be
 // the same (many times slower).
@@ -30,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Some inputs are read in tiny blocks on other threads, as a large job is.
     ReadWorkers = (data[3] & 4) ? 1 + (data[3] >> 3) % 3 : -1;
     ReadBlockBytes = 1 + static_cast<size_t>(data[3] >> 5) * 5;
+    // And some parts are written ahead on other threads, cut into slices of
+    // a few points (inside strokes too), as a large job's are: from what the
+    // part count leaves of the first byte.
+    const int ahead = data[0] / 12;  // 0 .. 21
+    PartWorkers = ahead % 2 ? 1 + ahead / 2 % 4 : -1;
+    PartSlicePoints = 1 + ahead / 4;
 
     static const bool compare = std::getenv("SEGMENT_FUZZ_COMPARE") != nullptr;
     literal::Outcome product = testing_segment::RunProduct(job, platform);
