@@ -176,9 +176,9 @@ __attribute__((always_inline)) inline uint64_t PutNextPair(char*& out, uint64_t 
 // Plot coordinates mostly have 3 to 5 digits: written front to back without
 // a division. Below 10^6, u times 2^32 / 10^2k rounded up holds u's leading
 // digits in its high word and the rest as a fraction in its low word, close
-// enough to give every pair after them exactly (the excess stays below
-// 2^32 / 10^(2k+2)); checked against the general conversion for every u
-// below 10^6.
+// enough to give every pair after them exactly (u times the rounding stays
+// below 2^32 / 10^2k, which the k pairs multiply by 10^2k); checked against
+// the general conversion for every u below 2 x 10^7.
 __attribute__((always_inline)) inline char* PutDigits32(char* out, uint32_t u) {
     if (u < 100) return PutLead(out, u);
     if (u < 10000) {
@@ -1334,6 +1334,11 @@ std::shared_ptr<PartPipeline> NewPipeline(int workers, int32_t lastPoint) {
     const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(lastPoint) >> 16, 16), 24);
     return std::make_shared<PartPipeline>(workers, held, lastPoint >= kLargeJobPoints);
 }
+
+// The pipeline's workers and this thread side by side.
+SideBySide TogetherOn(PartPipeline* pipeline) {
+    return [pipeline](int n, const std::function<void(int)>& work) { pipeline->Together(n, work); };
+}
 }  // namespace
 
 void StartPartWorkers() {
@@ -1358,7 +1363,7 @@ SideBySide PartWorkersSideBySide(int& pieces) {
     PartPipeline* pipeline = CurrentJob().gPipeline.get();
     pieces = pipeline && pipeline->Empty() ? pipeline->Workers() + 1 : 1;
     if (pieces == 1) return OneAfterAnother;
-    return [pipeline](int n, const std::function<void(int)>& work) { pipeline->Together(n, work); };
+    return TogetherOn(pipeline);
 }
 
 void StartPartWriters() {
@@ -1386,9 +1391,7 @@ void StartPartWriters() {
         // (on the workers and this thread) before any part, and the bridging
         // strokes before the middle parts.
         if (!gPlan.built) {
-            BuildPlan(
-                pipeline->Workers() + 1,
-                [&](int n, const std::function<void(int)>& work) { pipeline->Together(n, work); }, PartSlicePoints);
+            BuildPlan(pipeline->Workers() + 1, TogetherOn(pipeline.get()), PartSlicePoints);
         }
         // A part's slices, cut where the plan says.
         std::vector<PartPipeline::Task> tasks;
@@ -1427,9 +1430,7 @@ void StartPartWriters() {
         if (part <= PartCount) {
             // Its scans on the workers too: those writing the parts before
             // take them between their slices.
-            WorkOutBridging(pipeline->Workers() + 1, [&](int n, const std::function<void(int)>& work) {
-                pipeline->Together(n, work);
-            });
+            WorkOutBridging(pipeline->Workers() + 1, TogetherOn(pipeline.get()));
             // A part's bridging strokes are written in one piece: a job
             // made mostly of them keeps one thread busy while the others
             // wait, and pays for handing the bytes over (measured: 1.4x

@@ -596,8 +596,8 @@ void PltPointReader::Feed(const char* data, size_t size) {
                 negative = false;
                 xFlag = !xFlag;
                 ++at;
-                // A command that goes on after its first pair (one pair a
-                // command is another common job) mostly goes on in pairs.
+                // A command that goes on after a pair read here (one pair
+                // a command is another common job) mostly goes on in pairs.
                 if (list == 1) at = TakePairs(at, end, pen);
             }
             xFlag_ = xFlag;
