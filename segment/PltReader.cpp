@@ -628,7 +628,7 @@ void PltPointReader::Finish() {
 }
 
 int32_t ReadWorkers = 0;
-size_t ReadBlockBytes = size_t{1} << 16;
+size_t ReadBlockBytes = size_t{1} << 18;
 
 namespace {
 // The block of the reader on one thread.
@@ -720,12 +720,26 @@ public:
             // its turn) and two more, so that the next ones are read from
             // the file while every worker is busy.
             blocks_.resize(2 * static_cast<size_t>(workers) + 2);
-            room_ = Storage((2 * blocks_.size() + 1) * blockBytes_);
+            // A block's columns lie in the same storage, with room for a
+            // block at eight bytes a point or more: they are filled over
+            // and over, and on fresh small pages of their own every block
+            // read would first cost its share of faults (the blocks are
+            // large so that they are handed over seldom). A block of
+            // shorter values moves its columns into storage of their own
+            // once, and keeps them.
+            const size_t bytes = ((2 * blocks_.size() + 1) * blockBytes_ + 63) & ~size_t{63};
+            const size_t points = blockBytes_ / 8;
+            room_ = Storage(bytes + 3 * blocks_.size() * points * sizeof(int32_t));
             if (!room_) throw std::bad_alloc();
             char* at = room_.get();
+            auto* columns = reinterpret_cast<int32_t*>(at + bytes);
             for (Block& b : blocks_) {
                 b.bytes = at;
                 at += 2 * blockBytes_;
+                b.x.values.Lend(columns, points);
+                b.y.values.Lend(columns + points, points);
+                b.pen.Lend(columns + 2 * points, points);
+                columns += 3 * points;
                 free_.push_back(&b);
             }
             carry_ = at;
@@ -924,7 +938,7 @@ private:
     PltPointReader& reader_;
     const size_t blockBytes_;
     std::vector<Block> blocks_;
-    Storage room_;  // the blocks' bytes and the carry
+    Storage room_;  // the blocks' bytes, the carry, then the blocks' columns
     char* carry_ = nullptr;
     std::vector<std::thread> threads_;
     std::mutex mutex_;

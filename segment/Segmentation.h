@@ -55,7 +55,19 @@ public:
         Swap(gone);
         return *this;
     }
-    ~PlainArray() { ReleaseStorage(data_, capacity_ * sizeof(T)); }
+    ~PlainArray() {
+        if (!lent_) ReleaseStorage(data_, capacity_ * sizeof(T));
+    }
+    // Has an empty array hold its values in `n` values of room at `at`,
+    // which its owner keeps for as long as the array lives: growing past
+    // them moves the values into storage of the array's own.
+    void Lend(T* at, size_t n) {
+        PlainArray gone;
+        Swap(gone);
+        data_ = at;
+        capacity_ = n;
+        lent_ = true;
+    }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     size_t capacity() const { return capacity_; }
@@ -85,7 +97,7 @@ public:
     // rest of its memory back where the allocator can.
     void ShrinkTo(size_t n) {
         n = std::max(n, size_);
-        if (n == 0 || n >= capacity_) return;
+        if (n == 0 || n >= capacity_ || lent_) return;
         if (void* kept = ShrinkStorage(data_, capacity_ * sizeof(T), n * sizeof(T))) {
             data_ = static_cast<T*>(kept);
             capacity_ = n;
@@ -98,18 +110,27 @@ private:
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
+        std::swap(lent_, other.lent_);
     }
     void Grow(size_t least) {
         size_t capacity = std::max<size_t>({least, capacity_ + capacity_ / 2, 64 / sizeof(T)});
         if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        void* grown = GrowStorage(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity * sizeof(T));
+        void* grown;
+        if (lent_) {
+            grown = GrowStorage(nullptr, 0, 0, capacity * sizeof(T));
+            if (grown && size_ > 0) std::memcpy(grown, data_, size_ * sizeof(T));
+        } else {
+            grown = GrowStorage(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity * sizeof(T));
+        }
         if (!grown) throw std::bad_alloc();
         data_ = static_cast<T*>(grown);
         capacity_ = capacity;
+        lent_ = false;
     }
 
     T* data_ = nullptr;
     size_t size_ = 0, capacity_ = 0;
+    bool lent_ = false;  // the room is another's
 };
 
 // One coordinate column of the plot (X or Y of every point).
@@ -435,6 +456,8 @@ public:
     size_t Changes() const { return changes_.size(); }
     // Room for changes at as many points.
     void reserve(size_t points) { changes_.reserve(points); }
+    // The changes held in room of another's (see PlainArray::Lend).
+    void Lend(int32_t* at, size_t n) { changes_.Lend(at, n); }
     // Calls change(a, pen, before) for every point a where the pen differs
     // from the point before's, in order.
     template <class Change>
