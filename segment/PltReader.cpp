@@ -18,6 +18,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Errors.h"
 #include "segment/Segmentation.h"
 #include "settings/ModuleIni.h"
@@ -639,7 +643,8 @@ constexpr uint64_t kThreadedBytes = uint64_t{4} << 20;
 constexpr unsigned kMostReadWorkers = 3;
 
 // A job of one long command has no ";" for megabytes, all of which the
-// thread reading the file looks through: eight bytes at a time.
+// thread reading the file looks through: sixteen bytes at a time where the
+// processor has the instructions for it (every Windows build), else eight.
 inline uint64_t Word(const char* at) {
     uint64_t w;
     std::memcpy(&w, at, 8);
@@ -655,22 +660,42 @@ inline uint64_t BytesEqual(uint64_t w, char c) {
 // Where the bytes from..size end after their last ";"; `from` when they have none.
 size_t AfterLastSemicolon(const char* bytes, size_t from, size_t size) {
     size_t at = size;
+#if defined(__SSE2__)
+    const __m128i semicolon = _mm_set1_epi8(';');
+    for (; at - from >= 16; at -= 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 16));
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, semicolon)));
+        // (Bit k stands for byte at - 16 + k: the last ";" is the highest.)
+        if (found != 0) return at - 16 + static_cast<size_t>(31 - __builtin_clz(found)) + 1;
+    }
+#endif
     while (at - from >= 8 && BytesEqual(Word(bytes + at - 8), ';') == 0) at -= 8;
     while (at > from && bytes[at - 1] != ';') --at;
     return at;
 }
 
-// The separators ("," and " ") among bytes from..to.
-size_t CountSeparators(const char* bytes, size_t from, size_t to) {
-    size_t count = 0, at = from;
+// Whether the separators ("," and " ") among bytes from..to are odd in
+// number: a byte's matches are added up modulo two in its own lane.
+bool OddSeparators(const char* bytes, size_t from, size_t to) {
+    size_t at = from;
+    unsigned odd = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), space = _mm_set1_epi8(' ');
+    __m128i lanes = _mm_setzero_si128();
+    for (; to - at >= 16; at += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        lanes = _mm_xor_si128(lanes, _mm_or_si128(_mm_cmpeq_epi8(w, comma), _mm_cmpeq_epi8(w, space)));
+    }
+    odd = static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(lanes))));
+#endif
+    uint64_t words = 0;
     for (; to - at >= 8; at += 8) {
         const uint64_t w = Word(bytes + at);
-        // A one in each matching byte, summed into the top byte.
-        const uint64_t ones = (BytesEqual(w, ',') | BytesEqual(w, ' ')) >> 7;
-        count += static_cast<size_t>((ones * 0x0101010101010101ULL) >> 56);
+        words ^= BytesEqual(w, ',') | BytesEqual(w, ' ');
     }
-    for (; at < to; ++at) count += (bytes[at] == ',') | (bytes[at] == ' ');
-    return count;
+    odd += static_cast<unsigned>(__builtin_popcountll(words));
+    for (; at < to; ++at) odd += (bytes[at] == ',') | (bytes[at] == ' ');
+    return odd % 2 == 1;
 }
 
 // Moves a cut at `from`, where the reader is as `entry` says and no ";"
@@ -696,7 +721,7 @@ size_t CutInCommand(const char* bytes, size_t from, size_t size, PltPointReader:
     while (cut > at && bytes[cut - 1] != ',' && bytes[cut - 1] != ' ') --cut;
     if (cut == at) return from;
     // Every separator of a command with a pen turns from X to Y or back.
-    if (CountSeparators(bytes, at, cut) % 2 == 1) there.xFlag = !there.xFlag;
+    if (OddSeparators(bytes, at, cut)) there.xFlag = !there.xFlag;
     entry = there;
     return cut;
 }
