@@ -20,6 +20,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include "platform/Errors.h"
 #include "platform/Memory.h"
@@ -378,6 +379,7 @@ public:
             }
             if (j - 1 >= s && before != 0) Crossing(pts, j - 1, j, before, "PU", "PD");
             Vertex(pts, "PD", j);
+            if constexpr (std::is_same_v<Points, PlotPoints>) j = InsideRun(j, b);
             if (j + 1 <= e) {
                 next = band_.Side(pts.YLevel(j + 1));
                 nextKnown = true;
@@ -388,6 +390,30 @@ public:
     }
 
 private:
+    // After point j inside the band, the points up to b that follow it
+    // inside as 32-bit values: each is one "PD" vertex, with no crossing
+    // before or after it, written with the cursor in a register; gives the
+    // last of them (j when there is none). A value kept aside, and the
+    // first point outside, are left to the walk.
+    int32_t InsideRun(int32_t j, int32_t b) {
+        const int32_t* xs = PltX.values.data();
+        const int32_t* ys = PltY.values.data();
+        char* at = out_.Room();
+        char* full = out_.Full();
+        for (; j < b; ++j) {
+            const int32_t x = xs[j + 1], y = ys[j + 1];
+            if (x == PointColumn::kWide || y == PointColumn::kWide || y < band_.lo || y > band_.hi) break;
+            if (at >= full) {
+                out_.Commit(at);
+                at = out_.Room();
+                full = out_.Full();
+            }
+            at = PutCommand(at, "PD", x, y);
+        }
+        out_.Commit(at);
+        return j;
+    }
+
     template <class Points>
     void Vertex(const Points& pts, const char* command, int32_t i) {
         if (pts.Wide(i)) {
