@@ -366,15 +366,7 @@ public:
             nextKnown = false;
             if (side != 0) {
                 before = side;
-                // A long stroke passes most bands far away: whole blocks of
-                // points on one side write nothing and are passed over.
-                for (int32_t k = j + 1; k % YBlocks::kPoints == 0 && k + YBlocks::kPoints - 1 <= b;
-                     k += YBlocks::kPoints) {
-                    const int blockSide = pts.BlockSide(k / YBlocks::kPoints, band_);
-                    if (blockSide == 0) break;
-                    before = blockSide;
-                    j = k + YBlocks::kPoints - 1;
-                }
+                j = OutsideRun(pts, j, b, before);
                 continue;
             }
             if (j - 1 >= s && before != 0) Crossing(pts, j - 1, j, before, "PU", "PD");
@@ -390,6 +382,43 @@ public:
     }
 
 private:
+    // After point j outside the band, the points up to b that follow it
+    // outside: they write nothing, and only the side of the last one is
+    // kept. Gives the last of them (j when there is none); points of other
+    // strokes than the plot's are taken one by one by the walk.
+    template <class Points>
+    int32_t OutsideRun(const Points&, int32_t j, int32_t, int&) {
+        return j;
+    }
+    int32_t OutsideRun(const PlotPoints& pts, int32_t j, int32_t b, int& before) {
+        const int32_t* ys = PltY.values.data();
+        while (j < b) {
+            const int32_t k = j + 1;
+            // A long stroke passes most bands far away: whole blocks of
+            // points on one side are passed over at once.
+            if (k % YBlocks::kPoints == 0 && k + YBlocks::kPoints - 1 <= b) {
+                const int blockSide = pts.BlockSide(k / YBlocks::kPoints, band_);
+                if (blockSide != 0) {
+                    before = blockSide;
+                    j = k + YBlocks::kPoints - 1;
+                    continue;
+                }
+            }
+            // A value kept aside is left to the walk, which reads it in turn.
+            const int32_t y = ys[k];
+            if (y == PointColumn::kWide) break;
+            if (y < band_.lo) {
+                before = -1;
+            } else if (y > band_.hi) {
+                before = 1;
+            } else {
+                break;
+            }
+            j = k;
+        }
+        return j;
+    }
+
     // After point j inside the band, the points up to b that follow it
     // inside as 32-bit values: each is one "PD" vertex, with no crossing
     // before or after it, written with the cursor in a register; gives the
