@@ -1031,9 +1031,15 @@ public:
 
     // Starts `workers` threads, which wait for work. Slices not yet being
     // filled hold at most `heldLimit` buffers; `oneBlock`: the buffers are
-    // cut from one block on large pages.
-    PartPipeline(int workers, size_t heldLimit, bool oneBlock)
-        : workers_(static_cast<size_t>(workers)), heldLimit_(std::max<size_t>(heldLimit, 2)), blockTried_(!oneBlock) {
+    // cut from one block on large pages. The first are cut from `first`,
+    // storage whose pages were touched before (the reader's): a fresh page
+    // costs the system more than the bytes written into it.
+    PartPipeline(int workers, size_t heldLimit, bool oneBlock, Storage first = Storage())
+        : workers_(static_cast<size_t>(workers)),
+          heldLimit_(std::max<size_t>(heldLimit, 2)),
+          first_(std::move(first)),
+          firstBuffers_(first_.size() / PartOutput::kBufferSize),
+          blockTried_(!oneBlock) {
         try {
             for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
         } catch (...) {
@@ -1193,7 +1199,7 @@ private:
     size_t BlockBytes() const {
         // Held, being filled, and taken by the division's thread.
         const size_t most = HeadLimit() + 2 * workers_ + kBatch;
-        return most * PartOutput::kBufferSize;
+        return most > firstBuffers_ ? (most - firstBuffers_) * PartOutput::kBufferSize : 0;
     }
     // An empty buffer; the caller holds the lock.
     char* Spare() {
@@ -1202,7 +1208,8 @@ private:
             spare_.pop_back();
             return buffer;
         }
-        if (!block_ && !blockTried_) {
+        if (firstCut_ < firstBuffers_) return first_.get() + PartOutput::kBufferSize * firstCut_++;
+        if (!block_ && !blockTried_ && BlockBytes() > 0) {
             blockTried_ = true;
             block_ = Storage(BlockBytes());
             blockBuffers_ = block_.size() / PartOutput::kBufferSize;
@@ -1308,6 +1315,8 @@ private:
     size_t next_ = 0;   // the next task a worker takes
     size_t head_ = 0;   // the task whose bytes are being written to its file
     size_t held_ = 0;   // buffers held in the streams
+    Storage first_;  // the first buffers, in storage touched before (see PartPipeline())
+    size_t firstBuffers_, firstCut_ = 0;
     Storage block_;  // most buffers
     bool blockTried_;
     size_t blockBuffers_ = 0;
@@ -1387,7 +1396,8 @@ std::shared_ptr<PartPipeline> NewPipeline(int workers, int32_t lastPoint) {
     // the scattered strokes for 2 MB more again, which took the peak past
     // one and a half times the job).
     const size_t held = std::min<size_t>(std::max<size_t>(static_cast<size_t>(lastPoint) >> 16, 16), 24);
-    return std::make_shared<PartPipeline>(workers, held, lastPoint >= kLargeJobPoints);
+    return std::make_shared<PartPipeline>(workers, held, lastPoint >= kLargeJobPoints,
+                                          std::move(CurrentJob().gReadRoom));
 }
 
 // The pipeline's workers and this thread side by side.

@@ -777,18 +777,17 @@ public:
             free_.clear();
         }
     }
-    ~BlockReading() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
+    ~BlockReading() { Stop(); }
     BlockReading(const BlockReading&) = delete;
     BlockReading& operator=(const BlockReading&) = delete;
 
     bool Ready() const { return !threads_.empty() && !free_.empty(); }
+    // The blocks' storage, once the file is read; the workers are stopped
+    // first, as it holds the blocks' columns too.
+    Storage TakeRoom() {
+        Stop();
+        return std::move(room_);
+    }
 
     // Reads the whole file into the reader.
     void Run(InputFile& file) {
@@ -853,6 +852,16 @@ public:
     }
 
 private:
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
     struct Block {
         char* bytes = nullptr;  // room for 2 x blockBytes_
         size_t begin = 0, size = 0;
@@ -986,7 +995,7 @@ int ReadThreads(uint64_t size) {
 }
 }  // namespace
 
-void ReadPltPoints(const std::string& path) {
+void ReadPltPoints(const std::string& path, Storage* room) {
     if (path.empty()) {
         ShowText("目前没有打开文件", MessageIcon::None);
         return;
@@ -1011,6 +1020,7 @@ void ReadPltPoints(const std::string& path) {
         if (reading.Ready()) {
             reading.Run(*file);
             reader.Finish();
+            if (room) *room = reading.TakeRoom();
             return;
         }
     }
@@ -1021,8 +1031,8 @@ void ReadPltPoints(const std::string& path) {
     Storage block = size >= kBlock ? Storage(kBlock) : Storage();
     std::unique_ptr<char[]> small;
     if (!block) small.reset(new char[kBlock]);
-    char* const room = block ? block.get() : small.get();
-    for (size_t n; (n = file->Read(room, kBlock)) > 0;) reader.Feed(room, n);
+    char* const bytes = block ? block.get() : small.get();
+    for (size_t n; (n = file->Read(bytes, kBlock)) > 0;) reader.Feed(bytes, n);
     reader.Finish();
 }
 

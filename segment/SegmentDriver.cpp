@@ -215,6 +215,7 @@ void PrintPart(const std::string& folder) {
     CheckedPartCount = static_cast<int32_t>(ValidPartCount);
     StartPartWriters();
     job.gListRoom = PlainArray<int32_t>();
+    job.gReadRoom = Storage();
     auto file = Sys().CreateOutput(folder + "\\f" + std::to_string(PrintSegments) + ".plt");
     if (PrintSegments == 1) {
         PrintFirstPart(*file);
@@ -233,7 +234,7 @@ void DivideSegmentsIn(const std::string& folder, const MarkFrameSource& frame) {
     gPartFailed = false;
     SplitJob job;
     JobScope scope(job);
-    ReadPltPoints(folder + "\\MS.plt");
+    ReadPltPoints(folder + "\\MS.plt", &job.gReadRoom);
     MarkLineHigh = RoundToLong(frame.topY() * 40);
     MarkLineLow = RoundToLong(frame.bottomY() * 40);
     const int64_t parts = PartCount;

@@ -546,7 +546,10 @@ extern int32_t StrokeBoundCount;
 extern WorkPoints PartPoints;  // PartX and PartY
 
 // --- The procedures ------------------------------------------------------
-void ReadPltPoints(const std::string& path);
+// With `room`: when the job's blocks were read on other threads, the
+// storage they were read through (its pages touched already) is left there
+// for the caller to use again.
+void ReadPltPoints(const std::string& path, Storage* room = nullptr);
 // Threads that read a large job's blocks besides the thread reading the
 // file: that many when above 0, none when below 0, and when 0 (as the
 // program leaves it) one a core but one, up to four, for a job of a few
@@ -755,6 +758,10 @@ struct SplitJob {
     // they are worked out right away (pages touched before cost less than
     // fresh ones); given back once the first part is started.
     PlainArray<int32_t> gListRoom;
+    // The storage the job's blocks were read through, for the buffers of
+    // the parts written ahead; likewise given back once the first part is
+    // started.
+    Storage gReadRoom;
     // The parts written ahead on other threads; last, so that it stops
     // before anything it reads goes.
     std::shared_ptr<class PartPipeline> gPipeline;

@@ -152,9 +152,20 @@ TEST(AgainstReference, RandomJobsWrittenAheadOnThreads) {
     MemoryPlatform platform;
     SetPlatform(&platform);
     WritingParts writing;
+    // Some jobs are read on threads too: the storage their blocks were read
+    // through then holds the first buffers of the parts written ahead.
+    struct Restore {
+        size_t blockBytes = ReadBlockBytes;
+        ~Restore() {
+            ReadWorkers = 0;
+            ReadBlockBytes = blockBytes;
+        }
+    } restore;
     JobMaker maker(20261215);
     for (int i = 0; i < 2000; ++i) {
         writing.Set(1 + i % 4, i % 3 == 0 ? 0 : 1 + i % 7);
+        ReadWorkers = i % 2 == 0 ? 1 + i % 3 : 0;
+        ReadBlockBytes = static_cast<size_t>(8 + i % 40);
         literal::Job job = maker.Make();
         literal::Outcome expected = literal::Split(job);
         literal::Outcome actual = RunProduct(job, platform);
