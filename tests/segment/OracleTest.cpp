@@ -12,6 +12,7 @@
 namespace vantrel {
 namespace {
 
+using testing_segment::ReadingRestored;
 using testing_segment::RunProduct;
 
 class JobMaker {
@@ -154,13 +155,7 @@ TEST(AgainstReference, RandomJobsWrittenAheadOnThreads) {
     WritingParts writing;
     // Some jobs are read on threads too: the storage their blocks were read
     // through then holds the first buffers of the parts written ahead.
-    struct Restore {
-        size_t blockBytes = ReadBlockBytes;
-        ~Restore() {
-            ReadWorkers = 0;
-            ReadBlockBytes = blockBytes;
-        }
-    } restore;
+    ReadingRestored restore;
     JobMaker maker(20261215);
     for (int i = 0; i < 2000; ++i) {
         writing.Set(1 + i % 4, i % 3 == 0 ? 0 : 1 + i % 7);

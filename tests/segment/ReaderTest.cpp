@@ -9,6 +9,7 @@
 #include "segment/Segmentation.h"
 #include "tests/segment/LiteralSplit.h"
 #include "tests/segment/MemoryPlatform.h"
+#include "tests/segment/SplitHarness.h"
 
 namespace vantrel {
 namespace {
@@ -120,13 +121,7 @@ std::vector<std::string> Columns() {
 TEST(PltReader, BlocksReadOnThreadsGiveTheSameColumns) {
     MemoryPlatform platform;
     SetPlatform(&platform);
-    struct Restore {
-        size_t blockBytes = ReadBlockBytes;
-        ~Restore() {
-            ReadWorkers = 0;
-            ReadBlockBytes = blockBytes;
-        }
-    } restore;
+    testing_segment::ReadingRestored restore;
     std::mt19937 rng(20261214);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     // Around every ";": line breaks, commands of one and two characters,

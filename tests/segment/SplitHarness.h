@@ -12,6 +12,22 @@ namespace vantrel::testing_segment {
 
 inline const char kFolder[] = "C:\\Work";
 
+// Gives the reader's threads and block size back as the program sets them
+// when it goes.
+class ReadingRestored {
+public:
+    ReadingRestored() = default;
+    ReadingRestored(const ReadingRestored&) = delete;
+    ReadingRestored& operator=(const ReadingRestored&) = delete;
+    ~ReadingRestored() {
+        ReadWorkers = 0;
+        ReadBlockBytes = blockBytes_;
+    }
+
+private:
+    const size_t blockBytes_ = ReadBlockBytes;
+};
+
 inline std::string PathOf(const std::string& name) { return std::string(kFolder) + "\\" + name; }
 
 // The job's files go into `platform`, which must be the current platform.
