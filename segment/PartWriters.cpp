@@ -454,7 +454,8 @@ constexpr int32_t kListedParts = 1 << 16;
 BandParts::BandParts(int32_t low, int32_t length, int32_t parts)
     : low_(low), length_(length), top_(int64_t{parts} * length), parts_(parts) {
     // (A band of one unit, or bands reaching past 2^32 units, are divided.)
-    if (length >= 2 && parts >= 1 && top_ < (int64_t{1} << 32)) reciprocal_ = UINT64_MAX / static_cast<uint64_t>(length) + 1;
+    if (length >= 2 && parts >= 1 && top_ < (int64_t{1} << 32))
+        reciprocal_ = UINT64_MAX / static_cast<uint64_t>(length) + 1;
 }
 
 void BandParts::Divided(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& last) const {

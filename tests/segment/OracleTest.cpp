@@ -244,7 +244,9 @@ TEST(AgainstReference, SinglePointsOnAndNearTheBorders) {
             if (pick(0, 1)) return std::to_string(low + pick(-1, job.partCount + 1) * length + pick(-1, 1));
             return std::to_string(low + pick(-length, (job.partCount + 1) * length));
         };
-        auto x = [&]() -> std::string { return wide && pick(0, 30) == 0 ? "-2147483649" : std::to_string(pick(-99, 99999)); };
+        auto x = [&]() -> std::string {
+            return wide && pick(0, 30) == 0 ? "-2147483649" : std::to_string(pick(-99, 99999));
+        };
         std::string plot = "IN;SP1;";
         for (int n = pick(1, 80); n > 0; --n) {
             const int kind = pick(0, 19);
@@ -264,7 +266,8 @@ TEST(AgainstReference, SinglePointsOnAndNearTheBorders) {
         for (const Writing& w : {Writing{-1, 0}, Writing{2, 1 + round % 5}, Writing{3, 0}}) {
             writing.Set(w.workers, w.slicePoints);
             literal::Outcome actual = RunProduct(job, platform);
-            ASSERT_EQ(expected.files, actual.files) << job.partCount << " parts of " << length << ", " << writing.Describe();
+            ASSERT_EQ(expected.files, actual.files)
+                << job.partCount << " parts of " << length << ", " << writing.Describe();
             ASSERT_EQ(expected.messages, actual.messages) << writing.Describe();
             ASSERT_EQ(expected.passedError, actual.passedError) << writing.Describe();
         }

@@ -73,7 +73,9 @@ TEST(PltReader, StoresWhatEachCommandCarries) {
         // Commands of one pair one after another and a line each, with signs,
         // a space for the comma, values of eight digits and more, a line
         // break inside a command, and the unfinished end of a job.
-        {__LINE__, "PU-12,-34;\r\nPD-0,7;\nPA1234567,-7654321;\r\n\r\nPU1 2;PD12345678,1;PU3,-123456789;P\nD5,6;IN;SP1;PU7,8;PU8,9",
+        {__LINE__,
+         "PU-12,-34;\r\nPD-0,7;\nPA1234567,-7654321;\r\n\r\nPU1 2;PD12345678,1;PU3,-123456789;P\nD5,6;IN;SP1;PU7,8;"
+         "PU8,9",
          {{"-12", "-34", "U"}, {"0", "7", "D"}, {"1234567", "-7654321", "U"}, {"1", "2", "U"}, {"12345678", "1", "D"},
           {"3", "-123456789", "U"}, {"5", "6", "D"}, {"7", "8", "U"}}},
         // Malformed: the Y values run ahead of the X values.

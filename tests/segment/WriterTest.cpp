@@ -216,7 +216,8 @@ TEST(BandPartsOf, SameAsTheBordersSay) {
     auto pick = [&rng](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
     // The first part whose upper border is at or above lo, the last whose
     // lower border is at or below hi, border by border.
-    auto expected = [](int64_t low, int64_t length, int32_t parts, int64_t lo, int64_t hi, int32_t& first, int32_t& last) {
+    auto expected = [](int64_t low, int64_t length, int32_t parts, int64_t lo, int64_t hi, int32_t& first,
+                       int32_t& last) {
         first = 1;
         while (first < parts && low + first * length < lo) ++first;
         last = parts;
@@ -226,11 +227,14 @@ TEST(BandPartsOf, SameAsTheBordersSay) {
                                (int64_t{1} << 30) - 1, 1 << 30, INT32_MAX};
     for (int round = 0; round < 600; ++round) {
         const int64_t length = round < 2 * static_cast<int>(std::size(lengths)) ? lengths[round / 2] : pick(2, 1 << 24);
-        const int32_t parts = static_cast<int32_t>(std::min<int64_t>(pick(1, 300), std::max<int64_t>(1, INT32_MAX / length)) +
-                                                   (round % 7 == 0 ? 2 : 0));  // some reach past 2^31
+        // (Some reach past 2^31.)
+        const int32_t parts = static_cast<int32_t>(
+            std::min<int64_t>(pick(1, 300), std::max<int64_t>(1, INT32_MAX / length)) + (round % 7 == 0 ? 2 : 0));
         const int64_t low = pick(INT32_MIN, INT32_MAX - length * std::min(parts, 2));
         const int64_t top = low + length * parts;
         const BandParts bands(static_cast<int32_t>(low), static_cast<int32_t>(length), parts);
+        const std::string where =
+            "low " + std::to_string(low) + ", length " + std::to_string(length) + ", parts " + std::to_string(parts);
         std::vector<int64_t> ys = {INT32_MIN, INT32_MAX, -(int64_t{1} << 40), int64_t{1} << 40, low, top};
         for (int k = 0; k < 40; ++k) {
             const int64_t border = low + pick(-2, parts + 2) * length;
@@ -243,8 +247,8 @@ TEST(BandPartsOf, SameAsTheBordersSay) {
                 int32_t first, last, wantFirst, wantLast;
                 bands.Of(a, b, parts, first, last);
                 expected(low, length, parts, a, b, wantFirst, wantLast);
-                ASSERT_EQ(wantFirst, first) << "low " << low << ", length " << length << ", parts " << parts << ", Y " << a;
-                ASSERT_EQ(wantLast, last) << "low " << low << ", length " << length << ", parts " << parts << ", Y " << b;
+                ASSERT_EQ(wantFirst, first) << where << ", Y " << a;
+                ASSERT_EQ(wantLast, last) << where << ", Y " << b;
             }
         }
     }
