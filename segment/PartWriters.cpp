@@ -504,16 +504,28 @@ int64_t PartOfY(double y, int32_t parts, int delta) {
 
 constexpr int32_t kListedParts = 1 << 16;
 
-// Exactly: the first part whose upper border is at or above the lowest
-// point, the last whose lower border is at or below the highest point (part
-// 1 reaches down and part N up without end).
-void ExactParts(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& last) {
-    const int64_t low = MarkLineLow, length = SegmentLength;
+}  // namespace
+
+BandParts::BandParts(int32_t low, int32_t length, int32_t parts)
+    : low_(low), length_(length), top_(int64_t{parts} * length), parts_(parts) {
+    // (A band of one unit, or bands reaching past 2^32 units, are divided.)
+    if (length >= 2 && parts >= 1 && top_ < (int64_t{1} << 32))
+        reciprocal_ = UINT64_MAX / static_cast<uint64_t>(length) + 1;
+}
+
+void BandParts::Divided(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& last) const {
     auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
-    int64_t f = -floorDiv(low - lo, length);  // ceil((lo - low) / length)
-    int64_t l = floorDiv(hi - low, length) + 1;
+    int64_t f = -floorDiv(low_ - lo, length_);  // ceil((lo - low) / length)
+    int64_t l = floorDiv(hi - low_, length_) + 1;
     first = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(f, 1), parts));
     last = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(l, 1), parts));
+}
+
+namespace {
+
+// Exactly, for the plan's bands.
+inline void ExactParts(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& last) {
+    CurrentJob().gPlan.bands.Of(lo, hi, parts, first, last);
 }
 
 // The parts whose band plot stroke t can reach, from the plan's arrays
@@ -611,6 +623,36 @@ StrokeRange PlotStrokeRange(int32_t t) {
     return RangeOf(bounds[2 * t + 1], bounds[2 * t + 2], CurrentJob().gPlan.yBlocks);
 }
 
+// Whether plot stroke s .. e is one point of 32-bit values, and then its Y.
+// (A job of single points is mostly such strokes: no range to work out.)
+inline bool NarrowPoint(const int32_t* xs, const int32_t* ys, int32_t s, int32_t e, int32_t& y) {
+    if (s != e) return false;
+    y = ys[s];
+    return xs[s] != PointColumn::kWide && y != PointColumn::kWide;
+}
+
+// The parts whose band each plot stroke can reach, stroke after stroke: a
+// copy of what it reads, held in registers while the plan's lists are
+// written.
+struct StrokeParts {
+    BandParts bands;
+    const YBlocks* blocks;
+    const int32_t* xs;
+    const int32_t* ys;
+    int32_t parts;
+
+    explicit StrokeParts(const PartPlan& plan, int32_t parts)
+        : bands(plan.bands), blocks(&plan.yBlocks), xs(PltX.values.data()), ys(PltY.values.data()), parts(parts) {}
+    void Of(int32_t s, int32_t e, int32_t& first, int32_t& last) const {
+        int32_t y;
+        if (NarrowPoint(xs, ys, s, e, y)) {
+            bands.Of(y, y, parts, first, last);
+            return;
+        }
+        PartsOf(RangeOf(s, e, *blocks), parts, first, last);
+    }
+};
+
 // Where a long plot stroke s .. e, listed for parts first .. last, is cut
 // inside for those parts: cut(p, point) for each cut of part p, its later
 // slice starting at `point`, in order. points[p]: part p's points since its
@@ -668,6 +710,7 @@ void CutInside(int32_t s, int32_t e, int32_t first, int32_t last, int32_t sliceP
 void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t slicePoints = 0) {
     PartPlan& gPlan = CurrentJob().gPlan;
     gPlan = PartPlan();
+    gPlan.bands = BandParts(MarkLineLow, SegmentLength, PartCount);
     const int32_t plotBounds = StrokeBoundCount;  // before any bridging stroke
     gPlan.aligned = plotBounds % 2 == 0;
     if (!gPlan.aligned) {
@@ -742,18 +785,27 @@ void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t 
         return;
     }
 
-    // Counted, then listed. The ranges are worked out again for the listing
-    // rather than held, as a job of many short strokes would hold nearly as
-    // much as its points.
+    // Counted, then listed. The parts of a stroke of many points are held
+    // for the listing, in the order of the strokes; those of a short stroke
+    // are worked out again rather than held, as a job of many short strokes
+    // would hold nearly as much as its points.
+    constexpr int32_t kHeldPoints = 16;
     std::vector<std::vector<int64_t>> next(static_cast<size_t>(pieces));
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> held(static_cast<size_t>(pieces));
+    const StrokeParts strokeParts(gPlan, parts);
     run(pieces, [&](int k) {
-        std::vector<int64_t>& count = next[k];
-        count.assign(static_cast<size_t>(parts) + 1, 0);
+        std::vector<int64_t>& counts = next[k];
+        counts.assign(static_cast<size_t>(parts) + 1, 0);
+        int64_t* const count = counts.data();
+        const StrokeParts partsOf = strokeParts;
+        const int32_t* const bounds = StrokeBounds.Plot().data();
         int32_t from, to;
         strokesOf(k, from, to);
         for (int32_t t = from; t < to; ++t) {
+            const int32_t s = bounds[2 * t + 1], e = bounds[2 * t + 2];
             int32_t first, last;
-            PartsOf(PlotStrokeRange(t), parts, first, last);
+            partsOf.Of(s, e, first, last);
+            if (int64_t{e} - s >= kHeldPoints) held[k].emplace_back(first, last);
             for (int32_t p = first; p <= last; ++p) ++count[p];
         }
     });
@@ -780,23 +832,44 @@ void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t 
         std::vector<int64_t>& place = next[k];
         // Points of each part's strokes since its last cut.
         std::vector<int64_t> points(slicePoints > 0 ? static_cast<size_t>(parts) + 1 : 0, 0);
-        const PlainArray<int32_t>& bounds = StrokeBounds.Plot();
+        const std::pair<int32_t, int32_t>* heldParts = held[k].data();
+        const StrokeParts partsOf = strokeParts;
+        const int32_t* const bounds = StrokeBounds.Plot().data();
+        int64_t* const places = place.data();
+        int64_t* const pointsOf = points.data();
+        const int64_t* const partFirst = gPlan.partFirst.data();
+        const int64_t slice = slicePoints;
         int32_t from, to;
         strokesOf(k, from, to);
         for (int32_t t = from; t < to; ++t) {
+            const int32_t s = bounds[2 * t + 1], e = bounds[2 * t + 2];
             int32_t first, last;
-            PartsOf(PlotStrokeRange(t), parts, first, last);
+            if (int64_t{e} - s >= kHeldPoints) {
+                first = heldParts->first;
+                last = heldParts->second;
+                ++heldParts;
+            } else {
+                partsOf.Of(s, e, first, last);
+            }
+            const int64_t n = std::max<int64_t>(int64_t{e} - s + 1, 1);
+            if (slice > 0 && n <= 2 * slice) {
+                // A part is cut after the stroke that fills its slice.
+                for (int32_t p = first; p <= last; ++p) {
+                    const int64_t at = places[p]++;
+                    listed[at] = t;
+                    pointsOf[p] += n;
+                    if (pointsOf[p] >= slice) {
+                        cuts[k].push_back({p, at + 1 - partFirst[p - 1]});
+                        pointsOf[p] = 0;
+                    }
+                }
+                continue;
+            }
             for (int32_t p = first; p <= last; ++p) listed[place[p]++] = t;
             if (slicePoints <= 0) continue;
-            const int32_t s = bounds[2 * t + 1], e = bounds[2 * t + 2];
-            const int64_t n = std::max<int64_t>(int64_t{e} - s + 1, 1);
-            if (n > 2 * int64_t{slicePoints}) {
-                CutInside(s, e, first, last, slicePoints, points, [&](int32_t p, int32_t point) {
-                    cuts[k].push_back({p, place[p] - 1 - gPlan.partFirst[p - 1], point});
-                });
-            } else {
-                for (int32_t p = first; p <= last; ++p) points[p] += n;
-            }
+            CutInside(s, e, first, last, slicePoints, points, [&](int32_t p, int32_t point) {
+                cuts[k].push_back({p, place[p] - 1 - gPlan.partFirst[p - 1], point});
+            });
             for (int32_t p = first; p <= last; ++p) {
                 if (points[p] >= slicePoints) {
                     cuts[k].push_back({p, place[p] - gPlan.partFirst[p - 1]});
@@ -1354,6 +1427,12 @@ bool NarrowStrokeRange(int32_t t, int32_t& lowY, int32_t& highY) {
     PartPlan& gPlan = CurrentJob().gPlan;
     if (!gPlan.built) BuildPlan();
     if (!gPlan.aligned) return false;
+    const PlainArray<int32_t>& bounds = StrokeBounds.Plot();
+    int32_t y;
+    if (NarrowPoint(PltX.values.data(), PltY.values.data(), bounds[2 * t + 1], bounds[2 * t + 2], y)) {
+        lowY = highY = y;
+        return true;
+    }
     const StrokeRange r = PlotStrokeRange(t);
     if (!r.narrow) return false;
     lowY = static_cast<int32_t>(r.lo);

@@ -521,36 +521,90 @@ const char* PltPointReader::TakePairs(const char* at, const char* const end, cha
     return at;
 }
 
-const char* PltPointReader::TakeOnePairCommand(const char* at, const char* const end) {
+namespace {
+// A value of one to seven digits at `at`, with a "-" before it or not,
+// ended by `stop` or by `stop2`: its value in `value`, and where it ends
+// (at the stop); nullptr when it is not such a value. Reads 9 bytes.
+inline const char* ShortSignedValue(const char* at, char stop, char stop2, int32_t& value) {
+    const bool negative = *at == '-';
+    at += negative;
+    uint64_t digits;
+    const int run = ShortDigitRun(at, digits);
+    if (run == 0 || run == 8 || (at[run] != stop && at[run] != stop2)) return nullptr;
+    const int32_t v = static_cast<int32_t>(digits);
+    value = negative ? -v : v;
+    return at + run;
+}
+}  // namespace
+
+const char* PltPointReader::TakeOnePairCommands(const char* at, const char* const end) {
     // A job of single points and short moves is mostly commands of one pair
-    // ("PU12,34;"): such a command, whole in the bytes, is taken in one go
-    // and leaves the reader as its characters one by one would.
-    if (end - at < 18 || at[0] != 'P') return at;
-    const char pen = PenOfCommand('P', at[1]);
-    if (pen == kPenNone) return at;
-    uint64_t x, y;
-    const char* const first = at + 2;
-    const int xRun = ShortDigitRun(first, x);
-    if (xRun == 0 || xRun == 8 || (first[xRun] != ',' && first[xRun] != ' ')) return at;
-    const char* const second = first + xRun + 1;
-    const int yRun = ShortDigitRun(second, y);
-    if (yRun == 0 || yRun == 8 || second[yRun] != ';') return at;
-    x_.values.push_back(static_cast<int32_t>(x));
-    pens_.push_back(pen);
-    y_.values.push_back(static_cast<int32_t>(y));
-    first_ = 'P';
-    second_ = at[1];
-    pen_ = pen;
-    xFlag_ = false;  // the Y value is the command's last
-    negative_ = false;
-    digits_[0] = digits_[1] = 0;
-    longDigits_[0] = longDigits_[1] = false;
-    longText_[0].clear();
-    longText_[1].clear();
-    command_ = 0;
-    markX_ = x_.size();
-    markY_ = y_.size();
-    return second + yRun + 1;
+    // ("PU12,34;"), one after another or a line each: a run of them, each
+    // whole in the bytes, is taken in one go, written straight into room set
+    // aside in the columns for a batch of them, and leaves the reader as
+    // their characters one by one would.
+    constexpr size_t kBatch = 256;
+    int32_t* xs = nullptr;
+    int32_t* ys = nullptr;
+    size_t n = 0, room = 0;  // pairs in the batch, and its room
+    const char* last = nullptr;  // the last command taken
+    auto settle = [&] {
+        x_.values.resize(x_.values.size() - (room - n));
+        y_.values.resize(y_.values.size() - (room - n));
+        room = n;
+    };
+    try {
+        for (;;) {
+            // Line breaks count for nothing anywhere, so none between
+            // commands either.
+            while (at < end && (*at == '\n' || *at == '\r')) ++at;
+            // "PU-1234567,-1234567;": the bytes both values are read from lie
+            // before `end`.
+            if (end - at < 20 || at[0] != 'P') break;
+            const char pen = PenOfCommand('P', at[1]);
+            if (pen == kPenNone) break;
+            int32_t x, y;
+            const char* const xEnd = ShortSignedValue(at + 2, ',', ' ', x);
+            if (!xEnd) break;
+            const char* const yEnd = ShortSignedValue(xEnd + 1, ';', ';', y);
+            if (!yEnd) break;
+            if (n == room) {
+                settle();
+                // (Room in both first: nothing is appended when it cannot be had.)
+                x_.values.reserve(x_.values.size() + kBatch);
+                y_.values.reserve(y_.values.size() + kBatch);
+                xs = x_.values.Append(kBatch);
+                ys = y_.values.Append(kBatch);
+                n = 0;
+                room = kBatch;
+            }
+            pens_.push_back(pen);
+            xs[n] = x;
+            ys[n] = y;
+            ++n;
+            last = at;
+            at = yEnd + 1;
+        }
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+    if (last) {
+        first_ = 'P';
+        second_ = last[1];
+        pen_ = PenOfCommand('P', last[1]);
+        xFlag_ = false;  // the Y value is the command's last
+        negative_ = false;
+        digits_[0] = digits_[1] = 0;
+        longDigits_[0] = longDigits_[1] = false;
+        longText_[0].clear();
+        longText_[1].clear();
+        command_ = 0;
+        markX_ = x_.size();
+        markY_ = y_.size();
+    }
+    return at;
 }
 
 void PltPointReader::Feed(const char* data, size_t size) {
@@ -558,7 +612,7 @@ void PltPointReader::Feed(const char* data, size_t size) {
     const char* const end = data + size;
     while (at < end) {
         if (command_ == 0) {
-            const char* const next = TakeOnePairCommand(at, end);
+            const char* const next = TakeOnePairCommands(at, end);
             if (next != at) {
                 at = next;
                 continue;

@@ -156,10 +156,19 @@ void IndexStrokes(int pieces, const SideBySide& run) {
     const size_t changes = PltPen.Changes();
     pieces = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(pieces), changes / 4096)));
     std::vector<size_t> first(static_cast<size_t>(pieces) + 1, 0);
+    auto isBound = [&](size_t change) {
+        bool is = false;
+        PltPen.ForEachChange(change, change + 1, [&](int32_t, char pen, char before) { is = bounds(pen, before); });
+        return is;
+    };
     run(pieces, [&](int k) {
-        size_t n = 0;
-        PltPen.ForEachChange(changes * k / pieces, changes * (k + 1) / pieces,
-                             [&](int32_t, char pen, char before) { n += bounds(pen, before); });
+        size_t from = changes * k / pieces, n = 0;
+        const size_t to = changes * (k + 1) / pieces;
+        if (from == 0 && to > 0) n += isBound(from++);
+        // Past the first run the runs alternate between two pens, and which
+        // of them comes first does not matter to a bound: every later change
+        // is one, or none is.
+        if (from < to && isBound(from)) n += to - from;
         first[k + 1] = n;
     });
     for (int k = 0; k < pieces; ++k) first[k + 1] += first[k];

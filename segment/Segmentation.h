@@ -467,7 +467,18 @@ public:
     // The same for changes from .. to - 1 only.
     template <class Change>
     void ForEachChange(size_t from, size_t to, Change&& change) const {
-        for (size_t k = from; k < to; ++k) change(changes_[k], PenOfRun(k + 1), PenOfRun(k));
+        size_t k = from;
+        if (k == 0 && k < to) {
+            change(changes_[0], PenOfRun(1), PenOfRun(0));
+            ++k;
+        }
+        if (k >= to) return;
+        // Past the first run the runs alternate between two pens.
+        char pen = PenOfRun(k + 1), before = PenOfRun(k);
+        for (const int32_t* at = changes_.data() + k; at < changes_.data() + to; ++at) {
+            change(*at, pen, before);
+            std::swap(pen, before);
+        }
     }
 
     // Adding another column's pens after this one's, in two steps: Place
@@ -594,9 +605,9 @@ private:
     void StoreValue(bool isX);
     // Takes the pairs of short values from `at` on; gives where they end.
     const char* TakePairs(const char* at, const char* end, char pen);
-    // Takes a command of one pair of short values at `at`, if one is there;
-    // gives where it ends.
-    const char* TakeOnePairCommand(const char* at, const char* end);
+    // Takes the commands of one pair of short values from `at` on, with the
+    // line breaks between them; gives where they end.
+    const char* TakeOnePairCommands(const char* at, const char* end);
 
     PointColumn& x_;
     PointColumn& y_;
@@ -710,8 +721,49 @@ struct YBlocks {
     PlainArray<int32_t> lowX;
 };
 
+// The parts whose bands Y values lo .. hi can reach, exactly: the first part
+// whose upper border is at or above lo, the last whose lower border is at
+// or below hi (part 1 reaches down and part N up without end), for the
+// bands of `length` from `low` on.
+class BandParts {
+public:
+    BandParts() = default;
+    BandParts(int32_t low, int32_t length, int32_t parts);
+    void Of(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& last) const {
+#ifdef __SIZEOF_INT128__
+        if (reciprocal_ != 0 && parts == parts_) {
+            // ceil(a / length) is floor((a - 1) / length) + 1.
+            first = Band(lo - low_ - 1) + 1;
+            last = Band(hi - low_) + 1;
+            return;
+        }
+#endif
+        Divided(lo, hi, parts, first, last);
+    }
+
+private:
+    void Divided(int64_t lo, int64_t hi, int32_t parts, int32_t& first, int32_t& last) const;
+#ifdef __SIZEOF_INT128__
+    // floor(d / length), held to 0 .. parts - 1. Held first to 0 .. parts x
+    // length, below 2^32, d is a 32-bit n; with c = ceil(2^64 / length) =
+    // (2^64 + r) / length, r < length, c x n / 2^64 = n / length + r x n /
+    // (length x 2^64), whose second term is below 2^32 / 2^64 <= 1 / length,
+    // while the fraction of n / length is at most 1 - 1 / length: the floor
+    // of the product's high 64 bits is the quotient.
+    int32_t Band(int64_t d) const {
+        const uint64_t n = static_cast<uint64_t>(std::min(std::max<int64_t>(d, 0), top_));
+        const auto q = static_cast<int64_t>((static_cast<unsigned __int128>(n) * reciprocal_) >> 64);
+        return static_cast<int32_t>(std::min<int64_t>(q, parts_ - 1));
+    }
+#endif
+    int64_t low_ = 0, length_ = 1, top_ = 0;
+    int32_t parts_ = 0;
+    uint64_t reciprocal_ = 0;  // 0: divided
+};
+
 struct PartPlan {
     bool built = false;
+    BandParts bands;  // of the band length and part count the plan is for
     bool aligned = false;
     int32_t plotStrokes = 0;
     // Only when the strokes are not listed, per plot stroke: every

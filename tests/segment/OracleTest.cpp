@@ -226,6 +226,60 @@ TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
     }
 }
 
+// Jobs of single points ("PU x,y;PD x,y;": a stroke of one point each), one
+// after another or a line each, among strokes of two and of many points,
+// many of them on the bands' borders or one off: each lands in the parts
+// where the reference puts it, written one part after another or ahead in
+// slices. Now and then a value is beyond 32 bits.
+TEST(AgainstReference, SinglePointsOnAndNearTheBorders) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    WritingParts writing;
+    std::mt19937 rng(16);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 150; ++round) {
+        literal::Job job;
+        job.partCount = pick(2, 12);
+        const int low = pick(-3000, 3000), length = pick(1, 150);
+        job.bottomMm = low / 40.0;
+        job.topMm = (low + length * job.partCount) / 40.0;
+        job.maxBridgePoints = 4000;  // a far Y bridges bands by the million
+        const bool wide = round % 8 == 0;
+        auto y = [&]() -> std::string {
+            if (wide && pick(0, 30) == 0) return pick(0, 1) ? "2147483648" : "-99999999999";
+            if (pick(0, 1)) return std::to_string(low + pick(-1, job.partCount + 1) * length + pick(-1, 1));
+            return std::to_string(low + pick(-length, (job.partCount + 1) * length));
+        };
+        auto x = [&]() -> std::string {
+            return wide && pick(0, 30) == 0 ? "-2147483649" : std::to_string(pick(-99, 99999));
+        };
+        std::string plot = "IN;SP1;";
+        for (int n = pick(1, 80); n > 0; --n) {
+            const int kind = pick(0, 19);
+            const std::string px = x(), py = y();
+            plot += (kind == 0 ? "PA" : "PU") + px + "," + py + ";PD";
+            if (kind <= 15) {
+                plot += px + "," + py;  // the pen goes down where it went up
+            } else {
+                for (int p = kind == 16 ? 1 : pick(15, 40); p > 0; --p) plot += x() + "," + y() + (p > 1 ? "," : "");
+            }
+            plot += ";";
+            plot += pick(0, 2) == 0 ? "" : pick(0, 1) ? "\n" : "\r\n";
+        }
+        job.plot = plot + "PU;";
+        SCOPED_TRACE(*job.plot);
+        literal::Outcome expected = literal::Split(job);
+        for (const Writing& w : {Writing{-1, 0}, Writing{2, 1 + round % 5}, Writing{3, 0}}) {
+            writing.Set(w.workers, w.slicePoints);
+            literal::Outcome actual = RunProduct(job, platform);
+            ASSERT_EQ(expected.files, actual.files)
+                << job.partCount << " parts of " << length << ", " << writing.Describe();
+            ASSERT_EQ(expected.messages, actual.messages) << writing.Describe();
+            ASSERT_EQ(expected.passedError, actual.passedError) << writing.Describe();
+        }
+    }
+}
+
 // Values beyond 32 bits of every length and sign, as X and as Y, among
 // values inside the bands: each is compared with the borders, crossed and
 // written rounded down as the literal splitter does with strtod and printf,

@@ -71,6 +71,14 @@ TEST(PltReader, StoresWhatEachCommandCarries) {
         {__LINE__, "PD0000012,-0000034,123456789,9\n8;", {{"12", "-34", "D"}, {"123456789", "98", "D"}}},
         {__LINE__, "PD2147483647,-2147483648;PU2147483648,-2147483647;",
          {{"2147483647", "-2147483648", "D"}, {"2147483648", "-2147483647", "U"}}},
+        // Commands of one pair one after another and a line each, with signs,
+        // a space for the comma, values of eight digits and more, a line
+        // break inside a command, and the unfinished end of a job.
+        {__LINE__,
+         "PU-12,-34;\r\nPD-0,7;\nPA1234567,-7654321;\r\n\r\nPU1 2;PD12345678,1;PU3,-123456789;P\nD5,6;IN;SP1;PU7,8;"
+         "PU8,9",
+         {{"-12", "-34", "U"}, {"0", "7", "D"}, {"1234567", "-7654321", "U"}, {"1", "2", "U"}, {"12345678", "1", "D"},
+          {"3", "-123456789", "U"}, {"5", "6", "D"}, {"7", "8", "U"}}},
         // Malformed: the Y values run ahead of the X values.
         {__LINE__, "PD10;PU1,2;", {{"1", "0", "U"}}},
         {__LINE__, "PD10,20,;PU5,6;PD7,8;", {{"10", "20", "D"}, {"5", "0", "U"}, {"7", "6", "D"}}},
@@ -266,10 +274,10 @@ TEST(PltReader, ReferenceReaderAgrees) {
 }
 
 // Long commands are read a pair of values at a time where they allow it,
-// and commands of one pair whole: what breaks a run of pairs (a value of
-// eight digits or more, a sign, a line break, a space for a comma, the end
-// of a block or of the command) must leave the reader where reading value
-// by value would.
+// and runs of commands of one pair whole, with the line breaks between them:
+// what breaks a run of pairs (a value of eight digits or more, a sign, a
+// line break, a space for a comma, the end of a block or of the command)
+// must leave the reader where reading value by value would.
 TEST(PltReader, RunsOfPairsReadAsValueByValue) {
     std::mt19937 rng(20261215);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -293,6 +301,7 @@ TEST(PltReader, RunsOfPairsReadAsValueByValue) {
                 plot += k == 1 ? "" : pick(0, 30) == 0 ? " " : ",";
             }
             plot += ";";
+            if (pick(0, 3) == 0) plot += pick(0, 1) ? "\n" : "\r\n";
         }
         if (i % 4 == 0) plot += "PD1,2";  // an unfinished last command, dropped
         SCOPED_TRACE(i);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "tests/segment/SplitHarness.h"
@@ -204,6 +205,52 @@ TEST_F(PartFiles, FixtureJobs) {
             continue;
         }
         EXPECT_EQ(expected, show(out));
+    }
+}
+
+// The parts a range of Y values reaches, found by a multiplication where the
+// bands allow it: the same parts as the borders themselves give, for band
+// lengths small and large, on every border, one off it and far beyond.
+TEST(BandPartsOf, SameAsTheBordersSay) {
+    std::mt19937 rng(20261215);
+    auto pick = [&rng](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    // The first part whose upper border is at or above lo, the last whose
+    // lower border is at or below hi, border by border.
+    auto expected = [](int64_t low, int64_t length, int32_t parts, int64_t lo, int64_t hi, int32_t& first,
+                       int32_t& last) {
+        first = 1;
+        while (first < parts && low + first * length < lo) ++first;
+        last = parts;
+        while (last > 1 && low + (last - 1) * length > hi) --last;
+    };
+    const int64_t lengths[] = {1, 2, 3, 7, 40, 127, 128, 129, 1000, 40000, 65535, 65536, 999983, 1 << 22,
+                               (int64_t{1} << 30) - 1, 1 << 30, INT32_MAX};
+    for (int round = 0; round < 600; ++round) {
+        const int64_t length = round < 2 * static_cast<int>(std::size(lengths)) ? lengths[round / 2] : pick(2, 1 << 24);
+        // (Some reach past 2^31.)
+        const int32_t parts = static_cast<int32_t>(
+            std::min<int64_t>(pick(1, 300), std::max<int64_t>(1, INT32_MAX / length)) + (round % 7 == 0 ? 2 : 0));
+        const int64_t low = pick(INT32_MIN, INT32_MAX - length * std::min(parts, 2));
+        const int64_t top = low + length * parts;
+        const BandParts bands(static_cast<int32_t>(low), static_cast<int32_t>(length), parts);
+        const std::string where =
+            "low " + std::to_string(low) + ", length " + std::to_string(length) + ", parts " + std::to_string(parts);
+        std::vector<int64_t> ys = {INT32_MIN, INT32_MAX, -(int64_t{1} << 40), int64_t{1} << 40, low, top};
+        for (int k = 0; k < 40; ++k) {
+            const int64_t border = low + pick(-2, parts + 2) * length;
+            ys.push_back(border + pick(-1, 1));
+            ys.push_back(pick(low - 2 * length, top + 2 * length));
+        }
+        for (size_t k = 0; k < ys.size(); ++k) {
+            const int64_t lo = ys[k], hi = std::max(lo, ys[(k * 7 + 3) % ys.size()]);
+            for (const auto& [a, b] : {std::pair{lo, lo}, std::pair{lo, hi}}) {
+                int32_t first, last, wantFirst, wantLast;
+                bands.Of(a, b, parts, first, last);
+                expected(low, length, parts, a, b, wantFirst, wantLast);
+                ASSERT_EQ(wantFirst, first) << where << ", Y " << a;
+                ASSERT_EQ(wantLast, last) << where << ", Y " << b;
+            }
+        }
     }
 }
 
