@@ -82,6 +82,17 @@ int64_t BridgeGroups::PassOf(size_t r) const {
 }
 
 BridgeGroups::Run BridgeGroups::RunAt(size_t r) const {
+    const int64_t pass = r < InsideFrom() ? 0 : PassOf(r);
+    const Source* bridged = nullptr;
+    if (static_cast<int32_t>(runs_[r] & 0x7fffffffu) + 1 > PartPoints.lastPlotIndex) {
+        bridged = &std::lower_bound(bridgedSources_.begin(), bridgedSources_.end(), r,
+                                    [](const std::pair<size_t, Source>& s, size_t run) { return s.first < run; })
+                       ->second;
+    }
+    return MakeRun(r, pass, bridged);
+}
+
+BridgeGroups::Run BridgeGroups::MakeRun(size_t r, int64_t pass, const Source* bridged) const {
     const uint32_t word = runs_[r];
     Run run;
     run.p = static_cast<int32_t>(word & 0x7fffffffu);
@@ -91,13 +102,10 @@ BridgeGroups::Run BridgeGroups::RunAt(size_t r) const {
     } else if (r < InsideFrom()) {
         run.from = PartCount;
     } else {
-        const int64_t j = PassOf(r);
-        run.from = run.down ? j - 1 : j + 1;
+        run.from = run.down ? pass - 1 : pass + 1;
     }
-    if (run.p + 1 > PartPoints.lastPlotIndex) {
-        auto at = std::lower_bound(bridgedSources_.begin(), bridgedSources_.end(), r,
-                                   [](const std::pair<size_t, Source>& s, size_t run) { return s.first < run; });
-        run.at = at->second;
+    if (bridged) {
+        run.at = *bridged;
     } else {
         const PointColumn &xs = *PartPoints.x, &ys = *PartPoints.y;
         run.at = Source{xs.Number(run.p), ys.Number(run.p), xs.Number(run.p + 1), ys.Number(run.p + 1)};
@@ -177,7 +185,7 @@ void BridgeGroups::Index() {
     indexed_ = true;
 }
 
-void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*, const BridgeGroup&),
+void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*, const Run&, int64_t, int64_t),
                             void* context) const {
     const size_t runs = runs_.size();
     if (runs == 0 || !indexed_) return;
@@ -202,21 +210,39 @@ void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*
     auto scanBlock = [&](size_t block) {
         const size_t begin = block << kBlockShift, end = std::min(runs, begin + (size_t{1} << kBlockShift));
         int64_t first = blockFirst_[block];
+        // The runs are read in order: their passes and the sources of those
+        // among the bridging points follow along, looked up once a block.
+        auto pass = passes_.begin();
+        if (end > insideFrom) {
+            pass = std::prev(std::upper_bound(passes_.begin(), passes_.end(), std::max(begin, insideFrom),
+                                              [](size_t run, const std::pair<int64_t, size_t>& p) {
+                                                  return run < p.second;
+                                              }));
+        }
+        auto bridged = std::lower_bound(bridgedSources_.begin(), bridgedSources_.end(), begin,
+                                        [](const std::pair<size_t, Source>& s, size_t run) { return s.first < run; });
         for (size_t r = begin; r < end && first < limit; ++r) {
-            const Run run = RunAt(r);
+            const Source* source = nullptr;
+            if (static_cast<int32_t>(runs_[r] & 0x7fffffffu) + 1 > PartPoints.lastPlotIndex) source = &(bridged++)->second;
+            int64_t j = 0;
+            if (r >= insideFrom) {
+                while (std::next(pass) != passes_.end() && std::next(pass)->second <= r) ++pass;
+                j = pass->first;
+            }
+            const Run run = MakeRun(r, j, source);
             const int64_t last = run.Band(run.count - 1);
             const int64_t lo = std::min(run.from, last), hi = std::max(run.from, last);
             if (lo <= high && hi >= low) {
-                // Its groups of bands low .. high, in its own order.
+                // Its groups of bands low .. high, in its own order, up to
+                // the last one registered.
                 const int64_t k0 = run.down ? run.from - std::min(hi, high) : std::max(lo, low) - run.from;
-                const int64_t k1 = run.down ? run.from - std::max(lo, low) : std::min(hi, high) - run.from;
-                for (int64_t k = k0; k <= k1; ++k) {
-                    if (first + k >= limit) {
-                        stop = true;
-                        return;
-                    }
-                    visit(context, run.Group(k));
+                int64_t k1 = run.down ? run.from - std::max(lo, low) : std::min(hi, high) - run.from;
+                if (first + k1 >= limit) {
+                    k1 = limit - 1 - first;
+                    stop = true;
                 }
+                if (k0 <= k1) visit(context, run, k0, k1);
+                if (stop) return;
             }
             first += run.count;
         }

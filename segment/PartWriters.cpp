@@ -437,6 +437,72 @@ private:
 };
 
 
+// The strokes of the bridging groups near a middle part, as their walks
+// write them. With bands of a positive length the stroke of a group runs
+// from one border to the next, and the walk's commands are known from its
+// band alone: the part's own band's stroke lies inside it; the one below
+// meets the lower border at its upper end, the one above the upper border
+// at its lower end. The crossing the walk works out there gives that end's
+// X again: below, x1 - ((-L) x (x0 - x1)) / (-L), whose product is exact
+// while |L x (x0 - x1)| <= 2^53, which a length up to 2^21 ensures for any
+// two 32-bit X values; above, x0 - (0 x (x0 - x1)) / (-L) = x0. So a part
+// needs a run's X values at its two borders only, each worked out once.
+void WriteNearGroups(PartOutput& out, StrokeWalk& walk, const Band& band, int32_t part, size_t registered) {
+    const int64_t length = SegmentLength;
+    const bool fromBorders = length > 0 && length <= (int64_t{1} << 21);
+    const int32_t lo = band.loBorder, hi = band.hiBorder;
+    auto lineEnd = [&](char* at) {
+        if (band.lineEnds) {
+            for (char c : {'\r', '\n', '\r', '\n'}) *at++ = c;
+        }
+        return at;
+    };
+    PartPoints.groups.ForEachRunNear(part, registered, [&](const BridgeGroups::Run& run, int64_t k0, int64_t k1) {
+        if (!fromBorders) {
+            for (int64_t k = k0; k <= k1; ++k) {
+                const GroupStroke stroke(run.Group(k));
+                walk.Walk(stroke, 0, 1);
+            }
+            return;
+        }
+        bool loKnown = false, hiKnown = false;
+        int32_t xLo = 0, xHi = 0;
+        auto atLo = [&] {
+            if (!loKnown) xLo = run.XAt(lo), loKnown = true;
+            return xLo;
+        };
+        auto atHi = [&] {
+            if (!hiKnown) xHi = run.XAt(hi), hiKnown = true;
+            return xHi;
+        };
+        for (int64_t k = k0; k <= k1; ++k) {
+            const int64_t b = run.Band(k);
+            // A group's stroke is at most four commands of two 32-bit
+            // values and line ends: within one command's room.
+            static_assert(4 * (2 + 11 + 1 + 11 + 1 + 4) <= PartOutput::kCommandRoom);
+            char* at = out.Room();
+            if (b == part) {
+                const int32_t x0 = atLo(), x1 = atHi();
+                at = PutCommand(at, "PU", x0, lo);
+                at = PutCommand(at, "PD", x0, lo);
+                at = PutCommand(at, "PD", x1, hi);
+            } else if (b < part) {
+                const int32_t x1 = atLo();
+                at = lineEnd(PutCommand(at, "PU", x1, lo));
+                at = lineEnd(PutCommand(at, "PD", x1, lo));
+                at = PutCommand(at, "PD", x1, lo);
+            } else {
+                const int32_t x0 = atHi();
+                at = PutCommand(at, "PU", x0, hi);
+                at = PutCommand(at, "PD", x0, hi);
+                at = lineEnd(PutCommand(at, "PD", x0, hi));
+                at = lineEnd(PutCommand(at, "PU", x0, hi));
+            }
+            out.Commit(at);
+        }
+    });
+}
+
 // The first part whose band can hold `y` (delta -1) or the last one
 // (delta 2), one part wider on each side than the division says, which
 // absorbs its rounding.
@@ -891,10 +957,7 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
     const int32_t registered = (boundCount - 2 * gPlan.plotStrokes) / 2;
     if (registered <= 0) return;
     PartPoints.groups.Index();  // done already when parts are written ahead
-    PartPoints.groups.ForEachNear(part, static_cast<size_t>(registered), [&](const BridgeGroup& g) {
-        const GroupStroke stroke(g);
-        walk.Walk(stroke, 0, 1);
-    });
+    WriteNearGroups(out, walk, band, part, static_cast<size_t>(registered));
 }
 
 struct Failure {

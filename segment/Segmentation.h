@@ -229,6 +229,10 @@ constexpr char kPenNone = 0;
 constexpr char kPenUp = 'U';
 constexpr char kPenDown = 'D';
 
+// The X where the segment from (xp, yp) to (xq, yq) meets Y `border`,
+// rounded as RoundToLong does.
+int32_t CrossingX(double xp, double yp, double xq, double yq, int32_t border);
+
 // A bridging stroke for one band, appended after the plot's points: its
 // points 1 and 2 lie at (xLow, YLow()), 3 and 4 at (xHigh, YHigh()). Its Y
 // values are the band's borders, worked out again when read rather than
@@ -286,6 +290,10 @@ class BridgeGroups {
     struct Source {
         double xp, yp, xq, yq;  // the points of a run's segment
     };
+
+public:
+    // The groups that one segment gives, one per band from `from` on,
+    // upward or downward.
     struct Run {
         int32_t p;
         bool down;
@@ -294,6 +302,8 @@ class BridgeGroups {
         Source at;
         int64_t Band(int64_t k) const { return down ? from - k : from + k; }
         BridgeGroup Group(int64_t k) const;
+        // Where its segment meets Y `border` (one of its groups' borders).
+        int32_t XAt(int32_t border) const { return CrossingX(at.xp, at.yp, at.xq, at.yq, border); }
     };
 
 public:
@@ -323,8 +333,17 @@ public:
     // work is that of the groups given plus a little per part.
     template <class Visit>
     void ForEachNear(int32_t part, size_t registered, Visit&& visit) const {
+        ForEachRunNear(part, registered, [&](const Run& run, int64_t k0, int64_t k1) {
+            for (int64_t k = k0; k <= k1; ++k) visit(run.Group(k));
+        });
+    }
+    // The same by runs: visit(run, k0, k1) for its groups k0 .. k1, which
+    // are those near the part, in its own order. A part reads each run once,
+    // in order, and its groups' X values from at most three borders.
+    template <class Visit>
+    void ForEachRunNear(int32_t part, size_t registered, Visit&& visit) const {
         using V = std::remove_reference_t<Visit>;
-        EachNear(part, registered, [](void* v, const BridgeGroup& g) { (*static_cast<V*>(v))(g); },
+        EachNear(part, registered, [](void* v, const Run& run, int64_t k0, int64_t k1) { (*static_cast<V*>(v))(run, k0, k1); },
                  const_cast<void*>(static_cast<const void*>(&visit)));
     }
 
@@ -350,7 +369,12 @@ private:
     Run RunAt(size_t r) const;
     int64_t PassOf(size_t r) const;  // section 3's pass that gave run r
     size_t RunOfGroup(size_t g, int64_t& first) const;
-    void EachNear(int32_t part, size_t registered, void (*visit)(void*, const BridgeGroup&), void* context) const;
+    // Run r, its pass and its source given (from the section's state of a
+    // scan in run order; `pass` counts only in section 3, `bridged` only
+    // when the run starts among the bridging points).
+    Run MakeRun(size_t r, int64_t pass, const Source* bridged) const;
+    void EachNear(int32_t part, size_t registered, void (*visit)(void*, const Run&, int64_t, int64_t),
+                  void* context) const;
 
     WordList runs_;  // per run: its segment's first point | bit 31 when downward
     size_t aboveFrom_ = 0, insideFrom_ = 0;  // first run of sections 2 and 3
@@ -677,9 +701,6 @@ int32_t CheckedAdd(int32_t a, int32_t b);
 int32_t CheckedMul(int32_t a, int32_t b);
 // Border k: MarkLineLow + k x SegmentLength in 32 bits (throws Overflow).
 int32_t Border(int64_t k);
-// The X where the segment from (xp, yp) to (xq, yq) meets Y `border`,
-// rounded as RoundToLong does.
-int32_t CrossingX(double xp, double yp, double xq, double yq, int32_t border);
 // The band count from MarkLineLow to y, rounded down (a band's number - 1).
 double FarBand(double y);
 // A group was appended only once both its borders were worked out, so these
