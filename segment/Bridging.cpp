@@ -321,26 +321,42 @@ private:
     int32_t First(int32_t t) const { return StrokeBounds[2 * t - 1]; }
     int32_t Last(int32_t t) const { return StrokeBounds[2 * t]; }
 
+    // The points of the segment whose run is being appended.
+    struct Segment {
+        double xp, xq, yp, yq;
+    };
+
     // The group of `band` for segment p; `first` for the first of its run.
-    void Append(int64_t band, int32_t p, bool down, bool first) {
+    void Append(int64_t band, int32_t p, bool down, bool first, Segment& s) {
         const int64_t appended = 4 * static_cast<int64_t>(groups_.size());
         if (appended + 4 > MaxBridgePoints) throw ProgramError(err::kOutOfMemory, "Out of memory");
         if (LastPointIndex + appended + 4 > INT32_MAX) throw ProgramError(err::kOverflow, "Overflow");
         // Its X values are worked out (and can fail) as they always were,
-        // then worked out again whenever the group is read.
-        const double xp = X(p), xq = X(p + 1), yp = Y(p), yq = Y(p + 1);
-        CrossingX(xp, yp, xq, yq, Border(band - 1));
-        CrossingX(xp, yp, xq, yq, Border(band));
-        if (first) groups_.StartRun(section_, pass_, p, down, xp, yp, xq, yq);
-        else groups_.GrowRun();
+        // then worked out again whenever the group is read. A later group
+        // of a run shares a border with the one before, whose X value was
+        // worked out there from the same points: only the other one is new
+        // (the lower one, worked out first, of a downward run; the upper
+        // one of an upward run), and reading the points again gives the
+        // values read for the run's first group.
+        if (first) {
+            s = Segment{X(p), X(p + 1), Y(p), Y(p + 1)};
+            CrossingX(s.xp, s.yp, s.xq, s.yq, Border(band - 1));
+            CrossingX(s.xp, s.yp, s.xq, s.yq, Border(band));
+            groups_.StartRun(section_, pass_, p, down, s.xp, s.yp, s.xq, s.yq);
+        } else {
+            CrossingX(s.xp, s.yp, s.xq, s.yq, Border(down ? band - 1 : band));
+            groups_.GrowRun();
+        }
         StrokeBounds.PushGroup(LastPointIndex);
     }
 
     void Up(int64_t fromBand, double m, int32_t p) {
-        for (int64_t q = fromBand; static_cast<double>(q) <= m; ++q) Append(q, p, false, q == fromBand);
+        Segment s;
+        for (int64_t q = fromBand; static_cast<double>(q) <= m; ++q) Append(q, p, false, q == fromBand, s);
     }
     void Down(int64_t fromBand, double m, int32_t p) {
-        for (int64_t q = fromBand; static_cast<double>(q) >= m + 2; --q) Append(q, p, true, q == fromBand);
+        Segment s;
+        for (int64_t q = fromBand; static_cast<double>(q) >= m + 2; --q) Append(q, p, true, q == fromBand, s);
     }
 
     // Section 1: near points at or below border 1, upward only.

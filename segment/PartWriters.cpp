@@ -451,11 +451,39 @@ void WriteNearGroups(PartOutput& out, StrokeWalk& walk, const Band& band, int32_
     const int64_t length = SegmentLength;
     const bool fromBorders = length > 0 && length <= (int64_t{1} << 21);
     const int32_t lo = band.loBorder, hi = band.hiBorder;
-    auto lineEnd = [&](char* at) {
-        if (band.lineEnds) {
-            for (char c : {'\r', '\n', '\r', '\n'}) *at++ = c;
-        }
-        return at;
+    // A command's "x,y;" recurs up to five times in a run's groups: its
+    // text is made once and copied whole (24 bytes hold the longest).
+    struct Tail {
+        char text[40];
+        size_t size;
+    };
+    auto borderTail = [](int32_t y) {
+        Tail t{};
+        t.text[0] = ',';
+        char* end = PutInt(t.text + 1, y);
+        *end++ = ';';
+        t.size = static_cast<size_t>(end - t.text);
+        return t;
+    };
+    const Tail loTail = borderTail(lo), hiTail = borderTail(hi);
+    auto tailOf = [](int32_t x, const Tail& border) {
+        Tail t{};
+        char* end = PutInt(t.text, x);
+        std::memcpy(end, border.text, 16);
+        t.size = static_cast<size_t>(end - t.text) + border.size;
+        return t;
+    };
+    auto put = [](char* at, const char* command, const Tail& t) {
+        at[0] = command[0];
+        at[1] = command[1];
+        std::memcpy(at + 2, t.text, 24);
+        return at + 2 + t.size;
+    };
+    const bool lineEnds = band.lineEnds;
+    auto lineEnd = [lineEnds](char* at) {
+        if (!lineEnds) return at;
+        std::memcpy(at, "\r\n\r\n", 4);
+        return at + 4;
     };
     PartPoints.groups.ForEachRunNear(part, registered, [&](const BridgeGroups::Run& run, int64_t k0, int64_t k1) {
         if (!fromBorders) {
@@ -466,37 +494,38 @@ void WriteNearGroups(PartOutput& out, StrokeWalk& walk, const Band& band, int32_
             return;
         }
         bool loKnown = false, hiKnown = false;
-        int32_t xLo = 0, xHi = 0;
-        auto atLo = [&] {
-            if (!loKnown) xLo = run.XAt(lo), loKnown = true;
-            return xLo;
+        Tail atLo, atHi;
+        auto low = [&]() -> const Tail& {
+            if (!loKnown) atLo = tailOf(run.XAt(lo), loTail), loKnown = true;
+            return atLo;
         };
-        auto atHi = [&] {
-            if (!hiKnown) xHi = run.XAt(hi), hiKnown = true;
-            return xHi;
+        auto high = [&]() -> const Tail& {
+            if (!hiKnown) atHi = tailOf(run.XAt(hi), hiTail), hiKnown = true;
+            return atHi;
         };
         for (int64_t k = k0; k <= k1; ++k) {
             const int64_t b = run.Band(k);
-            // A group's stroke is at most four commands of two 32-bit
-            // values and line ends: within one command's room.
-            static_assert(4 * (2 + 11 + 1 + 11 + 1 + 4) <= PartOutput::kCommandRoom);
+            // A group's stroke is at most four commands of 30 bytes (two
+            // 32-bit values and line ends), each copy of 24 bytes within
+            // them: within one command's room.
+            static_assert(4 * (2 + 24 + 4) <= PartOutput::kCommandRoom);
             char* at = out.Room();
             if (b == part) {
-                const int32_t x0 = atLo(), x1 = atHi();
-                at = PutCommand(at, "PU", x0, lo);
-                at = PutCommand(at, "PD", x0, lo);
-                at = PutCommand(at, "PD", x1, hi);
+                const Tail& l = low();
+                at = put(at, "PU", l);
+                at = put(at, "PD", l);
+                at = put(at, "PD", high());
             } else if (b < part) {
-                const int32_t x1 = atLo();
-                at = lineEnd(PutCommand(at, "PU", x1, lo));
-                at = lineEnd(PutCommand(at, "PD", x1, lo));
-                at = PutCommand(at, "PD", x1, lo);
+                const Tail& l = low();
+                at = lineEnd(put(at, "PU", l));
+                at = lineEnd(put(at, "PD", l));
+                at = put(at, "PD", l);
             } else {
-                const int32_t x0 = atHi();
-                at = PutCommand(at, "PU", x0, hi);
-                at = PutCommand(at, "PD", x0, hi);
-                at = lineEnd(PutCommand(at, "PD", x0, hi));
-                at = lineEnd(PutCommand(at, "PU", x0, hi));
+                const Tail& h = high();
+                at = put(at, "PU", h);
+                at = put(at, "PD", h);
+                at = lineEnd(put(at, "PD", h));
+                at = lineEnd(put(at, "PU", h));
             }
             out.Commit(at);
         }

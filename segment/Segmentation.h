@@ -13,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -693,14 +694,31 @@ void Command1_Click(OutputFile& file);
 // range of 32 bits ends the bridging strokes first (error 6).
 extern int32_t MaxBridgePoints;
 
+// Throws ProgramError 6 (Overflow).
+[[noreturn]] void Overflow();
 // Rounds to the nearest integer, halves to even, into 32 bits; throws
-// ProgramError 6 (Overflow) when the result does not fit.
-int32_t RoundToLong(double value);
+// ProgramError 6 (Overflow) when the result does not fit. (Inline, as the
+// bridging strokes work out one or two for every group.)
+inline int32_t RoundToLong(double value) {
+    double r = std::nearbyint(value);  // the default rounding: halves to even
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
+    return static_cast<int32_t>(r);
+}
 // 32-bit arithmetic that throws ProgramError 6 (Overflow).
 int32_t CheckedAdd(int32_t a, int32_t b);
 int32_t CheckedMul(int32_t a, int32_t b);
-// Border k: MarkLineLow + k x SegmentLength in 32 bits (throws Overflow).
-int32_t Border(int64_t k);
+// Border k: MarkLineLow + k x SegmentLength in 32 bits (throws Overflow
+// when k, k x SegmentLength or the sum does not fit).
+inline int32_t Border(int64_t k) {
+    if (k >= INT32_MIN && k <= INT32_MAX) {
+        const int64_t times = k * SegmentLength;
+        if (times >= INT32_MIN && times <= INT32_MAX) {
+            const int64_t border = MarkLineLow + times;
+            if (border >= INT32_MIN && border <= INT32_MAX) return static_cast<int32_t>(border);
+        }
+    }
+    Overflow();
+}
 // The band count from MarkLineLow to y, rounded down (a band's number - 1).
 double FarBand(double y);
 // A group was appended only once both its borders were worked out, so these
