@@ -81,15 +81,15 @@ int64_t BridgeGroups::PassOf(size_t r) const {
     return std::prev(after)->first;
 }
 
+const BridgeGroups::Source* BridgeGroups::BridgedSource(size_t r) const {
+    if (static_cast<int32_t>(runs_[r] & 0x7fffffffu) + 1 <= PartPoints.lastPlotIndex) return nullptr;
+    return &std::lower_bound(bridgedSources_.begin(), bridgedSources_.end(), r,
+                             [](const std::pair<size_t, Source>& s, size_t run) { return s.first < run; })
+                ->second;
+}
+
 BridgeGroups::Run BridgeGroups::RunAt(size_t r) const {
-    const int64_t pass = r < InsideFrom() ? 0 : PassOf(r);
-    const Source* bridged = nullptr;
-    if (static_cast<int32_t>(runs_[r] & 0x7fffffffu) + 1 > PartPoints.lastPlotIndex) {
-        bridged = &std::lower_bound(bridgedSources_.begin(), bridgedSources_.end(), r,
-                                    [](const std::pair<size_t, Source>& s, size_t run) { return s.first < run; })
-                       ->second;
-    }
-    return MakeRun(r, pass, bridged);
+    return MakeRun(r, r < InsideFrom() ? 0 : PassOf(r), BridgedSource(r));
 }
 
 BridgeGroups::Run BridgeGroups::MakeRun(size_t r, int64_t pass, const Source* bridged) const {
@@ -210,8 +210,8 @@ void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*
     auto scanBlock = [&](size_t block) {
         const size_t begin = block << kBlockShift, end = std::min(runs, begin + (size_t{1} << kBlockShift));
         int64_t first = blockFirst_[block];
-        // The runs are read in order: their passes and the sources of those
-        // among the bridging points follow along, looked up once a block.
+        // The runs are read in order: their passes follow along, looked up
+        // once a block.
         auto pass = passes_.begin();
         if (end > insideFrom) {
             pass = std::prev(std::upper_bound(passes_.begin(), passes_.end(), std::max(begin, insideFrom),
@@ -219,17 +219,13 @@ void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*
                                                   return run < p.second;
                                               }));
         }
-        auto bridged = std::lower_bound(bridgedSources_.begin(), bridgedSources_.end(), begin,
-                                        [](const std::pair<size_t, Source>& s, size_t run) { return s.first < run; });
         for (size_t r = begin; r < end && first < limit; ++r) {
-            const Source* source = nullptr;
-            if (static_cast<int32_t>(runs_[r] & 0x7fffffffu) + 1 > PartPoints.lastPlotIndex) source = &(bridged++)->second;
             int64_t j = 0;
             if (r >= insideFrom) {
                 while (std::next(pass) != passes_.end() && std::next(pass)->second <= r) ++pass;
                 j = pass->first;
             }
-            const Run run = MakeRun(r, j, source);
+            const Run run = MakeRun(r, j, BridgedSource(r));
             const int64_t last = run.Band(run.count - 1);
             const int64_t lo = std::min(run.from, last), hi = std::max(run.from, last);
             if (lo <= high && hi >= low) {

@@ -473,6 +473,8 @@ void WriteNearGroups(PartOutput& out, StrokeWalk& walk, const Band& band, int32_
         t.size = static_cast<size_t>(end - t.text) + border.size;
         return t;
     };
+    // (A command's room holds its copy and its line ends.)
+    static_assert(2 + 24 + 4 <= PartOutput::kCommandRoom);
     auto put = [](char* at, const char* command, const Tail& t) {
         at[0] = command[0];
         at[1] = command[1];
@@ -503,32 +505,41 @@ void WriteNearGroups(PartOutput& out, StrokeWalk& walk, const Band& band, int32_
             if (!hiKnown) atHi = tailOf(run.XAt(hi), hiTail), hiKnown = true;
             return atHi;
         };
+        // The cursor stays in a register: the buffer is flushed after the
+        // same commands as one Commit per command, as the walk does, would
+        // flush it.
+        char* at = out.Room();
+        char* full = out.Full();
+        auto command = [&](const char* name, const Tail& t, bool ends) {
+            if (at >= full) {
+                out.Commit(at);
+                at = out.Room();
+                full = out.Full();
+            }
+            at = put(at, name, t);
+            if (ends) at = lineEnd(at);
+        };
         for (int64_t k = k0; k <= k1; ++k) {
             const int64_t b = run.Band(k);
-            // A group's stroke is at most four commands of 30 bytes (two
-            // 32-bit values and line ends), each copy of 24 bytes within
-            // them: within one command's room.
-            static_assert(4 * (2 + 24 + 4) <= PartOutput::kCommandRoom);
-            char* at = out.Room();
             if (b == part) {
                 const Tail& l = low();
-                at = put(at, "PU", l);
-                at = put(at, "PD", l);
-                at = put(at, "PD", high());
+                command("PU", l, false);
+                command("PD", l, false);
+                command("PD", high(), false);
             } else if (b < part) {
                 const Tail& l = low();
-                at = lineEnd(put(at, "PU", l));
-                at = lineEnd(put(at, "PD", l));
-                at = put(at, "PD", l);
+                command("PU", l, true);
+                command("PD", l, true);
+                command("PD", l, false);
             } else {
                 const Tail& h = high();
-                at = put(at, "PU", h);
-                at = put(at, "PD", h);
-                at = lineEnd(put(at, "PD", h));
-                at = lineEnd(put(at, "PU", h));
+                command("PU", h, false);
+                command("PD", h, false);
+                command("PD", h, true);
+                command("PU", h, true);
             }
-            out.Commit(at);
         }
+        out.Commit(at);
     });
 }
 

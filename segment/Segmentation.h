@@ -370,10 +370,11 @@ private:
     Run RunAt(size_t r) const;
     int64_t PassOf(size_t r) const;  // section 3's pass that gave run r
     size_t RunOfGroup(size_t g, int64_t& first) const;
-    // Run r, its pass and its source given (from the section's state of a
-    // scan in run order; `pass` counts only in section 3, `bridged` only
-    // when the run starts among the bridging points).
+    // Run r, its pass given (it counts only in section 3) and its source
+    // when it starts among the bridging points.
     Run MakeRun(size_t r, int64_t pass, const Source* bridged) const;
+    // Run r's source when it starts among the bridging points, else null.
+    const Source* BridgedSource(size_t r) const;
     void EachNear(int32_t part, size_t registered, void (*visit)(void*, const Run&, int64_t, int64_t),
                   void* context) const;
 
