@@ -19,12 +19,6 @@ namespace vantrel {
 
 int32_t MaxBridgePoints = INT32_MAX;
 
-int32_t CrossingX(double xp, double yp, double xq, double yq, int32_t border) {
-    return RoundToLong(xp - ((yp - border) * (xp - xq)) / (yp - yq));
-}
-
-double FarBand(double y) { return std::floor((y - MarkLineLow) / SegmentLength); }
-
 void WordList::resize(size_t n) {
     while ((blocks_.size() << kShift) < n) AddBlock();
     size_ = n;
@@ -92,7 +86,8 @@ BridgeGroups::Run BridgeGroups::RunAt(size_t r) const {
     return MakeRun(r, r < InsideFrom() ? 0 : PassOf(r), BridgedSource(r));
 }
 
-BridgeGroups::Run BridgeGroups::MakeRun(size_t r, int64_t pass, const Source* bridged) const {
+// (Inline: every middle part reads every run near it.)
+inline BridgeGroups::Run BridgeGroups::MakeRun(size_t r, int64_t pass, const Source* bridged) const {
     const uint32_t word = runs_[r];
     Run run;
     run.p = static_cast<int32_t>(word & 0x7fffffffu);

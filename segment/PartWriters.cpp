@@ -422,7 +422,7 @@ private:
     void Crossing(const Points& pts, int32_t p, int32_t q, int side, const char* first, const char* second) {
         int32_t border = side < 0 ? band_.loBorder : band_.hiBorder;
         double xp = pts.X(p), xq = pts.X(q), yp = pts.Y(p), yq = pts.Y(q);
-        int32_t xc = RoundToLong(xp - ((yp - border) * (xp - xq)) / (yp - yq));
+        int32_t xc = CrossingX(xp, yp, xq, yq, border);
         for (const char* command : {first, second}) {
             char* end = PutCommand(out_.Room(), command, xc, border);
             if (band_.lineEnds) {

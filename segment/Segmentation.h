@@ -230,9 +230,21 @@ constexpr char kPenNone = 0;
 constexpr char kPenUp = 'U';
 constexpr char kPenDown = 'D';
 
+// Throws ProgramError 6 (Overflow).
+[[noreturn]] void Overflow();
+// Rounds to the nearest integer, halves to even, into 32 bits; throws
+// ProgramError 6 (Overflow) when the result does not fit. (Inline, as the
+// bridging strokes work out one or two for every group.)
+inline int32_t RoundToLong(double value) {
+    double r = std::nearbyint(value);  // the default rounding: halves to even
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
+    return static_cast<int32_t>(r);
+}
 // The X where the segment from (xp, yp) to (xq, yq) meets Y `border`,
 // rounded as RoundToLong does.
-int32_t CrossingX(double xp, double yp, double xq, double yq, int32_t border);
+inline int32_t CrossingX(double xp, double yp, double xq, double yq, int32_t border) {
+    return RoundToLong(xp - ((yp - border) * (xp - xq)) / (yp - yq));
+}
 
 // A bridging stroke for one band, appended after the plot's points: its
 // points 1 and 2 lie at (xLow, YLow()), 3 and 4 at (xHigh, YHigh()). Its Y
@@ -695,16 +707,6 @@ void Command1_Click(OutputFile& file);
 // range of 32 bits ends the bridging strokes first (error 6).
 extern int32_t MaxBridgePoints;
 
-// Throws ProgramError 6 (Overflow).
-[[noreturn]] void Overflow();
-// Rounds to the nearest integer, halves to even, into 32 bits; throws
-// ProgramError 6 (Overflow) when the result does not fit. (Inline, as the
-// bridging strokes work out one or two for every group.)
-inline int32_t RoundToLong(double value) {
-    double r = std::nearbyint(value);  // the default rounding: halves to even
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
-    return static_cast<int32_t>(r);
-}
 // 32-bit arithmetic that throws ProgramError 6 (Overflow).
 int32_t CheckedAdd(int32_t a, int32_t b);
 int32_t CheckedMul(int32_t a, int32_t b);
@@ -721,7 +723,7 @@ inline int32_t Border(int64_t k) {
     Overflow();
 }
 // The band count from MarkLineLow to y, rounded down (a band's number - 1).
-double FarBand(double y);
+inline double FarBand(double y) { return std::floor((y - MarkLineLow) / SegmentLength); }
 // A group was appended only once both its borders were worked out, so these
 // never fail.
 inline int32_t BridgeGroup::YLow() const { return Border(int64_t{band} - 1); }
