@@ -115,6 +115,26 @@ inline BridgeGroups::Run BridgeGroups::MakeRun(size_t r, int64_t pass, const Sou
     return run;
 }
 
+template <class Visit>
+void BridgeGroups::ReadRuns(size_t begin, size_t end, Visit&& visit) const {
+    const size_t insideFrom = InsideFrom();
+    auto pass = passes_.begin();
+    if (end > insideFrom) {
+        pass = std::prev(std::upper_bound(passes_.begin(), passes_.end(), std::max(begin, insideFrom),
+                                          [](size_t run, const std::pair<int64_t, size_t>& p) {
+                                              return run < p.second;
+                                          }));
+    }
+    for (size_t r = begin; r < end; ++r) {
+        int64_t j = 0;
+        if (r >= insideFrom) {
+            while (std::next(pass) != passes_.end() && std::next(pass)->second <= r) ++pass;
+            j = pass->first;
+        }
+        if (!visit(r, MakeRun(r, j, BridgedSource(r)))) return;
+    }
+}
+
 size_t BridgeGroups::RunOfGroup(size_t g, int64_t& first) const {
     const size_t block = static_cast<size_t>(
         std::upper_bound(blockFirst_.begin(), blockFirst_.end(), static_cast<int64_t>(g)) - blockFirst_.begin() - 1);
@@ -160,16 +180,16 @@ void BridgeGroups::Index() {
     while (leaves < blocks) leaves *= 2;
     std::vector<int32_t> upHigh(2 * leaves, 0), downLow(2 * leaves, INT32_MAX);
     const int64_t parts = PartCount;
-    for (size_t r = 0; r < runs; ++r) {
-        const Run run = RunAt(r);
+    ReadRuns(0, runs, [&](size_t r, const Run& run) {
         const int64_t last = run.Band(run.count - 1);
         const int64_t lo = std::max<int64_t>(std::min(run.from, last), 1);
         const int64_t hi = std::min<int64_t>(std::max(run.from, last), parts);
-        if (lo > hi) continue;  // wholly outside the frame: no middle part's
+        if (lo > hi) return true;  // wholly outside the frame: no middle part's
         const size_t leaf = leaves + (r >> kBlockShift);
         if (run.down) downLow[leaf] = std::min(downLow[leaf], static_cast<int32_t>(lo));
         else upHigh[leaf] = std::max(upHigh[leaf], static_cast<int32_t>(hi));
-    }
+        return true;
+    });
     for (size_t i = leaves - 1; i >= 1; --i) {
         upHigh[i] = std::max(upHigh[2 * i], upHigh[2 * i + 1]);
         downLow[i] = std::min(downLow[2 * i], downLow[2 * i + 1]);
@@ -205,22 +225,8 @@ void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*
     auto scanBlock = [&](size_t block) {
         const size_t begin = block << kBlockShift, end = std::min(runs, begin + (size_t{1} << kBlockShift));
         int64_t first = blockFirst_[block];
-        // The runs are read in order: their passes follow along, looked up
-        // once a block.
-        auto pass = passes_.begin();
-        if (end > insideFrom) {
-            pass = std::prev(std::upper_bound(passes_.begin(), passes_.end(), std::max(begin, insideFrom),
-                                              [](size_t run, const std::pair<int64_t, size_t>& p) {
-                                                  return run < p.second;
-                                              }));
-        }
-        for (size_t r = begin; r < end && first < limit; ++r) {
-            int64_t j = 0;
-            if (r >= insideFrom) {
-                while (std::next(pass) != passes_.end() && std::next(pass)->second <= r) ++pass;
-                j = pass->first;
-            }
-            const Run run = MakeRun(r, j, BridgedSource(r));
+        ReadRuns(begin, end, [&](size_t, const Run& run) {
+            if (first >= limit) return false;
             const int64_t last = run.Band(run.count - 1);
             const int64_t lo = std::min(run.from, last), hi = std::max(run.from, last);
             if (lo <= high && hi >= low) {
@@ -233,10 +239,11 @@ void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*
                     stop = true;
                 }
                 if (k0 <= k1) visit(context, run, k0, k1);
-                if (stop) return;
+                if (stop) return false;
             }
             first += run.count;
-        }
+            return true;
+        });
         if (first >= limit) stop = true;
     };
     // The tree's node i covers blocks [a, b); runs [a x 64, b x 64).

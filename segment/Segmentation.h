@@ -385,6 +385,10 @@ private:
     // Run r, its pass given (it counts only in section 3) and its source
     // when it starts among the bridging points.
     Run MakeRun(size_t r, int64_t pass, const Source* bridged) const;
+    // Calls visit(r, run) for runs r of begin .. end - 1 in order, while it
+    // returns true: their passes follow along, looked up once.
+    template <class Visit>
+    void ReadRuns(size_t begin, size_t end, Visit&& visit) const;
     // Run r's source when it starts among the bridging points, else null.
     const Source* BridgedSource(size_t r) const;
     void EachNear(int32_t part, size_t registered, void (*visit)(void*, const Run&, int64_t, int64_t),
