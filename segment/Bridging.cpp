@@ -324,37 +324,48 @@ private:
         double xp, xq, yp, yq;
     };
 
-    // The group of `band` for segment p; `first` for the first of its run.
-    void Append(int64_t band, int32_t p, bool down, bool first, Segment& s) {
+    // One more group must fit in the bridging points' limit and the 32-bit
+    // point index.
+    void CheckRoom() const {
         const int64_t appended = 4 * static_cast<int64_t>(groups_.size());
         if (appended + 4 > MaxBridgePoints) throw ProgramError(err::kOutOfMemory, "Out of memory");
         if (LastPointIndex + appended + 4 > INT32_MAX) throw ProgramError(err::kOverflow, "Overflow");
-        // Its X values are worked out (and can fail) as they always were,
-        // then worked out again whenever the group is read. A later group
-        // of a run shares a border with the one before, whose X value was
-        // worked out there from the same points: only the other one is new
-        // (the lower one, worked out first, of a downward run; the upper
-        // one of an upward run), and reading the points again gives the
-        // values read for the run's first group.
-        if (first) {
-            s = Segment{X(p), X(p + 1), Y(p), Y(p + 1)};
-            CrossingX(s.xp, s.yp, s.xq, s.yq, Border(band - 1));
-            CrossingX(s.xp, s.yp, s.xq, s.yq, Border(band));
-            groups_.StartRun(section_, pass_, p, down, s.xp, s.yp, s.xq, s.yq);
-        } else {
-            CrossingX(s.xp, s.yp, s.xq, s.yq, Border(down ? band - 1 : band));
-            groups_.GrowRun();
-        }
+    }
+
+    // The first group of segment p's run, of `band`. Its X values are
+    // worked out (and can fail) as they always were, then worked out again
+    // whenever the group is read.
+    void AppendFirst(int64_t band, int32_t p, bool down, Segment& s) {
+        CheckRoom();
+        s = Segment{X(p), X(p + 1), Y(p), Y(p + 1)};
+        CrossingX(s.xp, s.yp, s.xq, s.yq, Border(band - 1));
+        CrossingX(s.xp, s.yp, s.xq, s.yq, Border(band));
+        groups_.StartRun(section_, pass_, p, down, s.xp, s.yp, s.xq, s.yq);
+        StrokeBounds.PushGroup(LastPointIndex);
+    }
+    // A later group of the run: it shares a border with the group before,
+    // whose X value was worked out there from the same points, so only its
+    // other border `k` is new (the lower one of a downward run, which was
+    // worked out first; the upper one of an upward run). Reading the points
+    // again would give the values read for the first group.
+    void AppendNext(int64_t k, const Segment& s) {
+        CheckRoom();
+        CrossingX(s.xp, s.yp, s.xq, s.yq, Border(k));
+        groups_.GrowRun();
         StrokeBounds.PushGroup(LastPointIndex);
     }
 
     void Up(int64_t fromBand, double m, int32_t p) {
+        if (!(static_cast<double>(fromBand) <= m)) return;
         Segment s;
-        for (int64_t q = fromBand; static_cast<double>(q) <= m; ++q) Append(q, p, false, q == fromBand, s);
+        AppendFirst(fromBand, p, false, s);
+        for (int64_t q = fromBand + 1; static_cast<double>(q) <= m; ++q) AppendNext(q, s);
     }
     void Down(int64_t fromBand, double m, int32_t p) {
+        if (!(static_cast<double>(fromBand) >= m + 2)) return;
         Segment s;
-        for (int64_t q = fromBand; static_cast<double>(q) >= m + 2; --q) Append(q, p, true, q == fromBand, s);
+        AppendFirst(fromBand, p, true, s);
+        for (int64_t q = fromBand - 1; static_cast<double>(q) >= m + 2; --q) AppendNext(q - 1, s);
     }
 
     // Section 1: near points at or below border 1, upward only.
