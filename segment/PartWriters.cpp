@@ -443,10 +443,11 @@ private:
 // band alone: the part's own band's stroke lies inside it; the one below
 // meets the lower border at its upper end, the one above the upper border
 // at its lower end. The crossing the walk works out there gives that end's
-// X again: below, x1 - ((-L) x (x0 - x1)) / (-L), whose product is exact
-// while |L x (x0 - x1)| <= 2^53, which a length up to 2^21 ensures for any
-// two 32-bit X values; above, x0 - (0 x (x0 - x1)) / (-L) = x0. So a part
-// needs a run's X values at its two borders only, each worked out once.
+// X again: below, x0 - ((-L) x (x0 - x1)) / (-L) = x1, as every step is
+// exact while |L x (x0 - x1)| <= 2^53, which a length L up to 2^21 ensures
+// for any two 32-bit X values (longer bands take the walk); above,
+// x0 - (0 x (x0 - x1)) / (-L) = x0. So a part needs a run's X values at its
+// two borders only, each worked out once.
 void WriteNearGroups(PartOutput& out, StrokeWalk& walk, const Band& band, int32_t part, size_t registered) {
     const int64_t length = SegmentLength;
     const bool fromBorders = length > 0 && length <= (int64_t{1} << 21);

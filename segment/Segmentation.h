@@ -342,22 +342,18 @@ public:
     // written (then only read, also by the threads that write parts ahead).
     void Index();
     // The groups among the first `registered` whose band is part - 1, part
-    // or part + 1 (for a middle part), in group-number order. Per call the
-    // work is that of the groups given plus a little per part.
-    template <class Visit>
-    void ForEachNear(int32_t part, size_t registered, Visit&& visit) const {
-        ForEachRunNear(part, registered, [&](const Run& run, int64_t k0, int64_t k1) {
-            for (int64_t k = k0; k <= k1; ++k) visit(run.Group(k));
-        });
-    }
-    // The same by runs: visit(run, k0, k1) for its groups k0 .. k1, which
-    // are those near the part, in its own order. A part reads each run once,
-    // in order, and its groups' X values from at most three borders.
+    // or part + 1 (for a middle part), in group-number order, by runs:
+    // visit(run, k0, k1) for the run's groups k0 .. k1, in its own order.
+    // Per call the work is that of the runs given plus a little per part; a
+    // part reads each run once, and its groups' X values from the part's
+    // borders.
     template <class Visit>
     void ForEachRunNear(int32_t part, size_t registered, Visit&& visit) const {
         using V = std::remove_reference_t<Visit>;
-        EachNear(part, registered, [](void* v, const Run& run, int64_t k0, int64_t k1) { (*static_cast<V*>(v))(run, k0, k1); },
-                 const_cast<void*>(static_cast<const void*>(&visit)));
+        EachNear(
+            part, registered,
+            [](void* v, const Run& run, int64_t k0, int64_t k1) { (*static_cast<V*>(v))(run, k0, k1); },
+            const_cast<void*>(static_cast<const void*>(&visit)));
     }
 
     // Reads groups in any order, fastest in increasing order (a walk over
