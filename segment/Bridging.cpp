@@ -19,12 +19,6 @@ namespace vantrel {
 
 int32_t MaxBridgePoints = INT32_MAX;
 
-int32_t CrossingX(double xp, double yp, double xq, double yq, int32_t border) {
-    return RoundToLong(xp - ((yp - border) * (xp - xq)) / (yp - yq));
-}
-
-double FarBand(double y) { return std::floor((y - MarkLineLow) / SegmentLength); }
-
 void WordList::resize(size_t n) {
     while ((blocks_.size() << kShift) < n) AddBlock();
     size_ = n;
@@ -81,7 +75,19 @@ int64_t BridgeGroups::PassOf(size_t r) const {
     return std::prev(after)->first;
 }
 
+const BridgeGroups::Source* BridgeGroups::BridgedSource(size_t r) const {
+    if (static_cast<int32_t>(runs_[r] & 0x7fffffffu) + 1 <= PartPoints.lastPlotIndex) return nullptr;
+    return &std::lower_bound(bridgedSources_.begin(), bridgedSources_.end(), r,
+                             [](const std::pair<size_t, Source>& s, size_t run) { return s.first < run; })
+                ->second;
+}
+
 BridgeGroups::Run BridgeGroups::RunAt(size_t r) const {
+    return MakeRun(r, r < InsideFrom() ? 0 : PassOf(r), BridgedSource(r));
+}
+
+// (Inline: every middle part reads every run near it.)
+inline BridgeGroups::Run BridgeGroups::MakeRun(size_t r, int64_t pass, const Source* bridged) const {
     const uint32_t word = runs_[r];
     Run run;
     run.p = static_cast<int32_t>(word & 0x7fffffffu);
@@ -91,13 +97,10 @@ BridgeGroups::Run BridgeGroups::RunAt(size_t r) const {
     } else if (r < InsideFrom()) {
         run.from = PartCount;
     } else {
-        const int64_t j = PassOf(r);
-        run.from = run.down ? j - 1 : j + 1;
+        run.from = run.down ? pass - 1 : pass + 1;
     }
-    if (run.p + 1 > PartPoints.lastPlotIndex) {
-        auto at = std::lower_bound(bridgedSources_.begin(), bridgedSources_.end(), r,
-                                   [](const std::pair<size_t, Source>& s, size_t run) { return s.first < run; });
-        run.at = at->second;
+    if (bridged) {
+        run.at = *bridged;
     } else {
         const PointColumn &xs = *PartPoints.x, &ys = *PartPoints.y;
         run.at = Source{xs.Number(run.p), ys.Number(run.p), xs.Number(run.p + 1), ys.Number(run.p + 1)};
@@ -110,6 +113,26 @@ BridgeGroups::Run BridgeGroups::RunAt(size_t r) const {
         run.count = run.down ? run.from - static_cast<int64_t>(m + 2) + 1 : static_cast<int64_t>(m) - run.from + 1;
     }
     return run;
+}
+
+template <class Visit>
+void BridgeGroups::ReadRuns(size_t begin, size_t end, Visit&& visit) const {
+    const size_t insideFrom = InsideFrom();
+    auto pass = passes_.begin();
+    if (end > insideFrom) {
+        pass = std::prev(std::upper_bound(passes_.begin(), passes_.end(), std::max(begin, insideFrom),
+                                          [](size_t run, const std::pair<int64_t, size_t>& p) {
+                                              return run < p.second;
+                                          }));
+    }
+    for (size_t r = begin; r < end; ++r) {
+        int64_t j = 0;
+        if (r >= insideFrom) {
+            while (std::next(pass) != passes_.end() && std::next(pass)->second <= r) ++pass;
+            j = pass->first;
+        }
+        if (!visit(r, MakeRun(r, j, BridgedSource(r)))) return;
+    }
 }
 
 size_t BridgeGroups::RunOfGroup(size_t g, int64_t& first) const {
@@ -157,16 +180,16 @@ void BridgeGroups::Index() {
     while (leaves < blocks) leaves *= 2;
     std::vector<int32_t> upHigh(2 * leaves, 0), downLow(2 * leaves, INT32_MAX);
     const int64_t parts = PartCount;
-    for (size_t r = 0; r < runs; ++r) {
-        const Run run = RunAt(r);
+    ReadRuns(0, runs, [&](size_t r, const Run& run) {
         const int64_t last = run.Band(run.count - 1);
         const int64_t lo = std::max<int64_t>(std::min(run.from, last), 1);
         const int64_t hi = std::min<int64_t>(std::max(run.from, last), parts);
-        if (lo > hi) continue;  // wholly outside the frame: no middle part's
+        if (lo > hi) return true;  // wholly outside the frame: no middle part's
         const size_t leaf = leaves + (r >> kBlockShift);
         if (run.down) downLow[leaf] = std::min(downLow[leaf], static_cast<int32_t>(lo));
         else upHigh[leaf] = std::max(upHigh[leaf], static_cast<int32_t>(hi));
-    }
+        return true;
+    });
     for (size_t i = leaves - 1; i >= 1; --i) {
         upHigh[i] = std::max(upHigh[2 * i], upHigh[2 * i + 1]);
         downLow[i] = std::min(downLow[2 * i], downLow[2 * i + 1]);
@@ -177,7 +200,7 @@ void BridgeGroups::Index() {
     indexed_ = true;
 }
 
-void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*, const BridgeGroup&),
+void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*, const Run&, int64_t, int64_t),
                             void* context) const {
     const size_t runs = runs_.size();
     if (runs == 0 || !indexed_) return;
@@ -202,24 +225,25 @@ void BridgeGroups::EachNear(int32_t part, size_t registered, void (*visit)(void*
     auto scanBlock = [&](size_t block) {
         const size_t begin = block << kBlockShift, end = std::min(runs, begin + (size_t{1} << kBlockShift));
         int64_t first = blockFirst_[block];
-        for (size_t r = begin; r < end && first < limit; ++r) {
-            const Run run = RunAt(r);
+        ReadRuns(begin, end, [&](size_t, const Run& run) {
+            if (first >= limit) return false;
             const int64_t last = run.Band(run.count - 1);
             const int64_t lo = std::min(run.from, last), hi = std::max(run.from, last);
             if (lo <= high && hi >= low) {
-                // Its groups of bands low .. high, in its own order.
+                // Its groups of bands low .. high, in its own order, up to
+                // the last one registered.
                 const int64_t k0 = run.down ? run.from - std::min(hi, high) : std::max(lo, low) - run.from;
-                const int64_t k1 = run.down ? run.from - std::max(lo, low) : std::min(hi, high) - run.from;
-                for (int64_t k = k0; k <= k1; ++k) {
-                    if (first + k >= limit) {
-                        stop = true;
-                        return;
-                    }
-                    visit(context, run.Group(k));
+                int64_t k1 = run.down ? run.from - std::max(lo, low) : std::min(hi, high) - run.from;
+                if (first + k1 >= limit) {
+                    k1 = limit - 1 - first;
+                    stop = true;
                 }
+                if (k0 <= k1) visit(context, run, k0, k1);
+                if (stop) return false;
             }
             first += run.count;
-        }
+            return true;
+        });
         if (first >= limit) stop = true;
     };
     // The tree's node i covers blocks [a, b); runs [a x 64, b x 64).
@@ -295,26 +319,53 @@ private:
     int32_t First(int32_t t) const { return StrokeBounds[2 * t - 1]; }
     int32_t Last(int32_t t) const { return StrokeBounds[2 * t]; }
 
-    // The group of `band` for segment p; `first` for the first of its run.
-    void Append(int64_t band, int32_t p, bool down, bool first) {
+    // The points of the segment whose run is being appended.
+    struct Segment {
+        double xp, xq, yp, yq;
+    };
+
+    // One more group must fit in the bridging points' limit and the 32-bit
+    // point index.
+    void CheckRoom() const {
         const int64_t appended = 4 * static_cast<int64_t>(groups_.size());
         if (appended + 4 > MaxBridgePoints) throw ProgramError(err::kOutOfMemory, "Out of memory");
         if (LastPointIndex + appended + 4 > INT32_MAX) throw ProgramError(err::kOverflow, "Overflow");
-        // Its X values are worked out (and can fail) as they always were,
-        // then worked out again whenever the group is read.
-        const double xp = X(p), xq = X(p + 1), yp = Y(p), yq = Y(p + 1);
-        CrossingX(xp, yp, xq, yq, Border(band - 1));
-        CrossingX(xp, yp, xq, yq, Border(band));
-        if (first) groups_.StartRun(section_, pass_, p, down, xp, yp, xq, yq);
-        else groups_.GrowRun();
+    }
+
+    // The first group of segment p's run, of `band`. Its X values are
+    // worked out (and can fail) as they always were, then worked out again
+    // whenever the group is read.
+    void AppendFirst(int64_t band, int32_t p, bool down, Segment& s) {
+        CheckRoom();
+        s = Segment{X(p), X(p + 1), Y(p), Y(p + 1)};
+        CrossingX(s.xp, s.yp, s.xq, s.yq, Border(band - 1));
+        CrossingX(s.xp, s.yp, s.xq, s.yq, Border(band));
+        groups_.StartRun(section_, pass_, p, down, s.xp, s.yp, s.xq, s.yq);
+        StrokeBounds.PushGroup(LastPointIndex);
+    }
+    // A later group of the run: it shares a border with the group before,
+    // whose X value was worked out there from the same points, so only its
+    // other border `k` is new (the lower one of a downward run, which was
+    // worked out first; the upper one of an upward run). Reading the points
+    // again would give the values read for the first group.
+    void AppendNext(int64_t k, const Segment& s) {
+        CheckRoom();
+        CrossingX(s.xp, s.yp, s.xq, s.yq, Border(k));
+        groups_.GrowRun();
         StrokeBounds.PushGroup(LastPointIndex);
     }
 
     void Up(int64_t fromBand, double m, int32_t p) {
-        for (int64_t q = fromBand; static_cast<double>(q) <= m; ++q) Append(q, p, false, q == fromBand);
+        if (!(static_cast<double>(fromBand) <= m)) return;
+        Segment s;
+        AppendFirst(fromBand, p, false, s);
+        for (int64_t q = fromBand + 1; static_cast<double>(q) <= m; ++q) AppendNext(q, s);
     }
     void Down(int64_t fromBand, double m, int32_t p) {
-        for (int64_t q = fromBand; static_cast<double>(q) >= m + 2; --q) Append(q, p, true, q == fromBand);
+        if (!(static_cast<double>(fromBand) >= m + 2)) return;
+        Segment s;
+        AppendFirst(fromBand, p, true, s);
+        for (int64_t q = fromBand - 1; static_cast<double>(q) >= m + 2; --q) AppendNext(q - 1, s);
     }
 
     // Section 1: near points at or below border 1, upward only.

@@ -477,7 +477,7 @@ private:
     void Crossing(const Points& pts, int32_t p, int32_t q, int side, const char* first, const char* second) {
         int32_t border = side < 0 ? band_.loBorder : band_.hiBorder;
         double xp = pts.X(p), xq = pts.X(q), yp = pts.Y(p), yq = pts.Y(q);
-        int32_t xc = RoundToLong(xp - ((yp - border) * (xp - xq)) / (yp - yq));
+        int32_t xc = CrossingX(xp, yp, xq, yq, border);
         for (const char* command : {first, second}) {
             char* end = PutCommand(out_.Room(), command, xc, border);
             if (band_.lineEnds) {
@@ -491,6 +491,113 @@ private:
     const Band& band_;
 };
 
+
+// The strokes of the bridging groups near a middle part, as their walks
+// write them. With bands of a positive length the stroke of a group runs
+// from one border to the next, and the walk's commands are known from its
+// band alone: the part's own band's stroke lies inside it; the one below
+// meets the lower border at its upper end, the one above the upper border
+// at its lower end. The crossing the walk works out there gives that end's
+// X again: below, x0 - ((-L) x (x0 - x1)) / (-L) = x1, as every step is
+// exact while |L x (x0 - x1)| <= 2^53, which a length L up to 2^21 ensures
+// for any two 32-bit X values (longer bands take the walk); above,
+// x0 - (0 x (x0 - x1)) / (-L) = x0. So a part needs a run's X values at its
+// two borders only, each worked out once.
+void WriteNearGroups(PartOutput& out, StrokeWalk& walk, const Band& band, int32_t part, size_t registered) {
+    const int64_t length = SegmentLength;
+    const bool fromBorders = length > 0 && length <= (int64_t{1} << 21);
+    const int32_t lo = band.loBorder, hi = band.hiBorder;
+    // A command's "x,y;" recurs up to five times in a run's groups: its
+    // text is made once and copied whole (24 bytes hold the longest).
+    struct Tail {
+        char text[40];
+        size_t size;
+    };
+    auto borderTail = [](int32_t y) {
+        Tail t{};
+        t.text[0] = ',';
+        char* end = PutInt(t.text + 1, y);
+        *end++ = ';';
+        t.size = static_cast<size_t>(end - t.text);
+        return t;
+    };
+    const Tail loTail = borderTail(lo), hiTail = borderTail(hi);
+    auto tailOf = [](int32_t x, const Tail& border) {
+        Tail t{};
+        char* end = PutInt(t.text, x);
+        std::memcpy(end, border.text, 16);
+        t.size = static_cast<size_t>(end - t.text) + border.size;
+        return t;
+    };
+    // (A command's room holds its copy and its line ends.)
+    static_assert(2 + 24 + 4 <= PartOutput::kCommandRoom);
+    auto put = [](char* at, const char* command, const Tail& t) {
+        at[0] = command[0];
+        at[1] = command[1];
+        std::memcpy(at + 2, t.text, 24);
+        return at + 2 + t.size;
+    };
+    const bool lineEnds = band.lineEnds;
+    auto lineEnd = [lineEnds](char* at) {
+        if (!lineEnds) return at;
+        std::memcpy(at, "\r\n\r\n", 4);
+        return at + 4;
+    };
+    PartPoints.groups.ForEachRunNear(part, registered, [&](const BridgeGroups::Run& run, int64_t k0, int64_t k1) {
+        if (!fromBorders) {
+            for (int64_t k = k0; k <= k1; ++k) {
+                const GroupStroke stroke(run.Group(k));
+                walk.Walk(stroke, 0, 1);
+            }
+            return;
+        }
+        bool loKnown = false, hiKnown = false;
+        Tail atLo, atHi;
+        auto low = [&]() -> const Tail& {
+            if (!loKnown) atLo = tailOf(run.XAt(lo), loTail), loKnown = true;
+            return atLo;
+        };
+        auto high = [&]() -> const Tail& {
+            if (!hiKnown) atHi = tailOf(run.XAt(hi), hiTail), hiKnown = true;
+            return atHi;
+        };
+        // The cursor stays in a register: the buffer is flushed after the
+        // same commands as one Commit per command, as the walk does, would
+        // flush it.
+        char* at = out.Room();
+        char* full = out.Full();
+        auto command = [&](const char* name, const Tail& t, bool ends) {
+            if (at >= full) {
+                out.Commit(at);
+                at = out.Room();
+                full = out.Full();
+            }
+            at = put(at, name, t);
+            if (ends) at = lineEnd(at);
+        };
+        for (int64_t k = k0; k <= k1; ++k) {
+            const int64_t b = run.Band(k);
+            if (b == part) {
+                const Tail& l = low();
+                command("PU", l, false);
+                command("PD", l, false);
+                command("PD", high(), false);
+            } else if (b < part) {
+                const Tail& l = low();
+                command("PU", l, true);
+                command("PD", l, true);
+                command("PD", l, false);
+            } else {
+                const Tail& h = high();
+                command("PU", h, false);
+                command("PD", h, false);
+                command("PD", h, true);
+                command("PU", h, true);
+            }
+        }
+        out.Commit(at);
+    });
+}
 
 // The first part whose band can hold `y` (delta -1) or the last one
 // (delta 2), one part wider on each side than the division says, which
@@ -1019,10 +1126,7 @@ void WalkPart(PartOutput& out, const Band& band, int32_t part, int32_t boundCoun
     const int32_t registered = (boundCount - 2 * gPlan.plotStrokes) / 2;
     if (registered <= 0) return;
     PartPoints.groups.Index();  // done already when parts are written ahead
-    PartPoints.groups.ForEachNear(part, static_cast<size_t>(registered), [&](const BridgeGroup& g) {
-        const GroupStroke stroke(g);
-        walk.Walk(stroke, 0, 1);
-    });
+    WriteNearGroups(out, walk, band, part, static_cast<size_t>(registered));
 }
 
 struct Failure {

@@ -37,8 +37,6 @@ bool gPartFailed = false;
 
 const char kOddBounds[] = "PLT文件有误，请检查文件最后坐标是否是PU动作";
 
-[[noreturn]] void Overflow() { throw ProgramError(err::kOverflow, "Overflow"); }
-
 int32_t Fit(int64_t v) {
     if (v < INT32_MIN || v > INT32_MAX) Overflow();
     return static_cast<int32_t>(v);
@@ -67,6 +65,8 @@ private:
 
 SplitJob& CurrentJob() { return *gJob; }
 
+void Overflow() { throw ProgramError(err::kOverflow, "Overflow"); }
+
 void StopPartWriters() {
     if (gJob) gJob->gPipeline.reset();
 }
@@ -80,16 +80,9 @@ void ForgetBandWork(SplitJob& job) {
     job.gBridgeFailureDescription.clear();
 }
 
-int32_t RoundToLong(double value) {
-    double r = std::nearbyint(value);  // the default rounding: halves to even
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
-    return static_cast<int32_t>(r);
-}
-
 int32_t CheckedAdd(int32_t a, int32_t b) { return Fit(int64_t{a} + b); }
 int32_t CheckedMul(int32_t a, int32_t b) { return Fit(int64_t{a} * b); }
 
-int32_t Border(int64_t k) { return CheckedAdd(MarkLineLow, CheckedMul(Fit(k), SegmentLength)); }
 
 void ReportWriterFailure(const char* procedure, int32_t number, const std::string& description) {
     gPartFailed = true;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +230,22 @@ constexpr char kPenNone = 0;
 constexpr char kPenUp = 'U';
 constexpr char kPenDown = 'D';
 
+// Throws ProgramError 6 (Overflow).
+[[noreturn]] void Overflow();
+// Rounds to the nearest integer, halves to even, into 32 bits; throws
+// ProgramError 6 (Overflow) when the result does not fit. (Inline, as the
+// bridging strokes work out one or two for every group.)
+inline int32_t RoundToLong(double value) {
+    double r = std::nearbyint(value);  // the default rounding: halves to even
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
+    return static_cast<int32_t>(r);
+}
+// The X where the segment from (xp, yp) to (xq, yq) meets Y `border`,
+// rounded as RoundToLong does.
+inline int32_t CrossingX(double xp, double yp, double xq, double yq, int32_t border) {
+    return RoundToLong(xp - ((yp - border) * (xp - xq)) / (yp - yq));
+}
+
 // A bridging stroke for one band, appended after the plot's points: its
 // points 1 and 2 lie at (xLow, YLow()), 3 and 4 at (xHigh, YHigh()). Its Y
 // values are the band's borders, worked out again when read rather than
@@ -286,6 +303,10 @@ class BridgeGroups {
     struct Source {
         double xp, yp, xq, yq;  // the points of a run's segment
     };
+
+public:
+    // The groups that one segment gives, one per band from `from` on,
+    // upward or downward.
     struct Run {
         int32_t p;
         bool down;
@@ -294,6 +315,8 @@ class BridgeGroups {
         Source at;
         int64_t Band(int64_t k) const { return down ? from - k : from + k; }
         BridgeGroup Group(int64_t k) const;
+        // Where its segment meets Y `border` (one of its groups' borders).
+        int32_t XAt(int32_t border) const { return CrossingX(at.xp, at.yp, at.xq, at.yq, border); }
     };
 
 public:
@@ -319,13 +342,18 @@ public:
     // written (then only read, also by the threads that write parts ahead).
     void Index();
     // The groups among the first `registered` whose band is part - 1, part
-    // or part + 1 (for a middle part), in group-number order. Per call the
-    // work is that of the groups given plus a little per part.
+    // or part + 1 (for a middle part), in group-number order, by runs:
+    // visit(run, k0, k1) for the run's groups k0 .. k1, in its own order.
+    // Per call the work is that of the runs given plus a little per part; a
+    // part reads each run once, and its groups' X values from the part's
+    // borders.
     template <class Visit>
-    void ForEachNear(int32_t part, size_t registered, Visit&& visit) const {
+    void ForEachRunNear(int32_t part, size_t registered, Visit&& visit) const {
         using V = std::remove_reference_t<Visit>;
-        EachNear(part, registered, [](void* v, const BridgeGroup& g) { (*static_cast<V*>(v))(g); },
-                 const_cast<void*>(static_cast<const void*>(&visit)));
+        EachNear(
+            part, registered,
+            [](void* v, const Run& run, int64_t k0, int64_t k1) { (*static_cast<V*>(v))(run, k0, k1); },
+            const_cast<void*>(static_cast<const void*>(&visit)));
     }
 
     // Reads groups in any order, fastest in increasing order (a walk over
@@ -350,7 +378,17 @@ private:
     Run RunAt(size_t r) const;
     int64_t PassOf(size_t r) const;  // section 3's pass that gave run r
     size_t RunOfGroup(size_t g, int64_t& first) const;
-    void EachNear(int32_t part, size_t registered, void (*visit)(void*, const BridgeGroup&), void* context) const;
+    // Run r, its pass given (it counts only in section 3) and its source
+    // when it starts among the bridging points.
+    Run MakeRun(size_t r, int64_t pass, const Source* bridged) const;
+    // Calls visit(r, run) for runs r of begin .. end - 1 in order, while it
+    // returns true: their passes follow along, looked up once.
+    template <class Visit>
+    void ReadRuns(size_t begin, size_t end, Visit&& visit) const;
+    // Run r's source when it starts among the bridging points, else null.
+    const Source* BridgedSource(size_t r) const;
+    void EachNear(int32_t part, size_t registered, void (*visit)(void*, const Run&, int64_t, int64_t),
+                  void* context) const;
 
     WordList runs_;  // per run: its segment's first point | bit 31 when downward
     size_t aboveFrom_ = 0, insideFrom_ = 0;  // first run of sections 2 and 3
@@ -683,19 +721,23 @@ void Command1_Click(OutputFile& file);
 // range of 32 bits ends the bridging strokes first (error 6).
 extern int32_t MaxBridgePoints;
 
-// Rounds to the nearest integer, halves to even, into 32 bits; throws
-// ProgramError 6 (Overflow) when the result does not fit.
-int32_t RoundToLong(double value);
 // 32-bit arithmetic that throws ProgramError 6 (Overflow).
 int32_t CheckedAdd(int32_t a, int32_t b);
 int32_t CheckedMul(int32_t a, int32_t b);
-// Border k: MarkLineLow + k x SegmentLength in 32 bits (throws Overflow).
-int32_t Border(int64_t k);
-// The X where the segment from (xp, yp) to (xq, yq) meets Y `border`,
-// rounded as RoundToLong does.
-int32_t CrossingX(double xp, double yp, double xq, double yq, int32_t border);
+// Border k: MarkLineLow + k x SegmentLength in 32 bits (throws Overflow
+// when k, k x SegmentLength or the sum does not fit).
+inline int32_t Border(int64_t k) {
+    if (k >= INT32_MIN && k <= INT32_MAX) {
+        const int64_t times = k * SegmentLength;
+        if (times >= INT32_MIN && times <= INT32_MAX) {
+            const int64_t border = MarkLineLow + times;
+            if (border >= INT32_MIN && border <= INT32_MAX) return static_cast<int32_t>(border);
+        }
+    }
+    Overflow();
+}
 // The band count from MarkLineLow to y, rounded down (a band's number - 1).
-double FarBand(double y);
+inline double FarBand(double y) { return std::floor((y - MarkLineLow) / SegmentLength); }
 // A group was appended only once both its borders were worked out, so these
 // never fail.
 inline int32_t BridgeGroup::YLow() const { return Border(int64_t{band} - 1); }

@@ -156,7 +156,7 @@ TEST_F(Bridging, NoFixedLimitOnBridgingPoints) {
 // that pairs bounds of different strokes (runs then start among the
 // bridging points), with a point that cannot be read halfway through the
 // strokes (the search for the runs stops there, also when it runs in pieces
-// of the strokes on threads), and written ahead on threads.
+// of the strokes on threads), with long bands, and written ahead on threads.
 TEST(BridgingRuns, ManyRunsGiveEveryPartWhatTheLiteralSplitGives) {
     MemoryPlatform platform;
     SetPlatform(&platform);
@@ -173,6 +173,8 @@ TEST(BridgingRuns, ManyRunsGiveEveryPartWhatTheLiteralSplitGives) {
         int strokes;
         size_t atLeast;   // groups kept
         int unreadable = -1;  // the stroke whose first point's Y is beyond a double
+        int band = 40;
+        int xRange = 900;  // X from 0 (or -xRange when beyond 900) to xRange
     };
     const Case cases[] = {
         {__LINE__, 30, INT32_MAX, -1, false, false, 300, 4000},
@@ -187,12 +189,19 @@ TEST(BridgingRuns, ManyRunsGiveEveryPartWhatTheLiteralSplitGives) {
         {__LINE__, 8, INT32_MAX, -1, false, true, 1500, 100, 700},
         {__LINE__, 8, INT32_MAX, 4, false, true, 1500, 100, 700},
         {__LINE__, 30, INT32_MAX, 3, false, false, 600, 300, 100},
+        // Bands of 2^21 with X values up to 2^32 apart: a band length times
+        // an X distance just fits the 53 bits of a double; longer bands with
+        // X values up to 2^30 apart: it no longer does.
+        {__LINE__, 8, INT32_MAX, -1, false, false, 300, 3000, -1, 1 << 21, INT32_MAX},
+        {__LINE__, 8, INT32_MAX, -1, false, false, 300, 3000, -1, 8000000, 1 << 29},
+        {__LINE__, 8, INT32_MAX, 2, false, true, 300, 1000, -1, 8000000, 1 << 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         std::mt19937 rng(c.line);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        const int band = 40, top = c.parts * band;
+        const int band = c.band, top = c.parts * band;
+        auto x = [&] { return std::to_string(pick(c.xRange > 900 ? -c.xRange : 0, c.xRange)); };
         int stroke = 0;
         auto y = [&]() {
             if (c.sweep) {
@@ -209,10 +218,10 @@ TEST(BridgingRuns, ManyRunsGiveEveryPartWhatTheLiteralSplitGives) {
         std::string plot = c.oddIndex ? "PD5,5;" : "";
         for (stroke = 0; stroke < c.strokes; ++stroke) {
             const std::string first = stroke == c.unreadable ? std::string(400, '9') : std::to_string(y());
-            plot += "PU" + std::to_string(pick(0, 900)) + "," + first + ";PD";
+            plot += "PU" + x() + "," + first + ";PD";
             const int points = pick(1, 5);
             for (int i = 0; i < points; ++i)
-                plot += (i ? "," : "") + std::to_string(pick(0, 900)) + "," + std::to_string(y());
+                plot += (i ? "," : "") + x() + "," + std::to_string(y());
             plot += ";";
         }
         literal::Job job;
