@@ -76,6 +76,7 @@ public:
     const T* begin() const { return data_; }
     const T* end() const { return data_ + size_; }
     const T& back() const { return data_[size_ - 1]; }
+    T& back() { return data_[size_ - 1]; }
     void reserve(size_t n) {
         if (n > capacity_) Grow(n);
     }
@@ -170,6 +171,10 @@ public:
             level = v;
             return true;
         }
+        if (unusual_ == 0) {
+            level = (marks_[Word(i)].negative >> Bit(i)) & 1 ? -kBeyond : kBeyond;
+            return true;
+        }
         const size_t k = WideAt(i);
         if (!WideReadable(k)) return false;
         level = WideLevel(k);
@@ -180,6 +185,9 @@ public:
     std::string Text(int32_t i) const;
 
     void Push(int32_t v);
+    // A wide value of fewer than 38 digits, by its magnitude's high and low
+    // 64 bits.
+    void PushWide(bool negative, uint64_t high, uint64_t low);
     // digits: decimal digits without leading zeros (non-empty, not "0").
     void PushWide(bool negative, std::string_view digits);
     void Truncate(int32_t n);
@@ -189,39 +197,80 @@ public:
     int32_t* AppendBlock(const PointColumn& block);
     void Clear() {
         values.clear();
-        wideIndex_.clear();
-        wideEnd_.clear();
-        wraps_.clear();
+        marks_.clear();
+        wides_.clear();
+        long_.clear();
         texts_.clear();
+        unusual_ = 0;
     }
 
 private:
-    // The wide values, k = 0, 1, ... in index order. The text of each is
-    // held in half-bytes, two characters a byte: a digit as itself, "-" as
-    // 0xA, and 0xF after the last character of an odd count. Equal texts
-    // are then equal bytes. The texts follow one another, each ending where
-    // the next starts; an end is held in 32 bits, and `wraps_` lists the
-    // first k of every further 2^32 bytes.
-    size_t WideAt(int32_t i) const;
-    size_t FirstWideFrom(int32_t i) const;  // the first k of index i or more
-    uint64_t WideBegin(size_t k) const { return k == 0 ? 0 : WideEnd(k - 1); }
-    uint64_t WideEnd(size_t k) const { return wraps_.empty() ? wideEnd_[k] : WrappedEnd(k); }
-    uint64_t WrappedEnd(size_t k) const;
-    size_t TextLength(size_t k) const;
-    bool WideReadable(size_t k) const;
+    static constexpr double kBeyond = 0x1p40;  // beyond every 32-bit value
+    static size_t Word(int32_t i) { return static_cast<uint32_t>(i) / 64; }
+    static unsigned Bit(int32_t i) { return static_cast<uint32_t>(i) % 64; }
+    // The wide values, k = 0, 1, ... in index order, are found from an
+    // index in constant time: bit i % 64 of word i / 64 is set for a wide
+    // value at index i, and each word counts the wide values before it. The
+    // words end with the one of the last wide value, so that a wide value
+    // added later changes no count. The sign of each is marked beside it.
+    struct MarkWord {
+        uint64_t wide, negative;
+        uint64_t before;
+    };
+    size_t WideAt(int32_t i) const {
+        const MarkWord& w = marks_[Word(i)];
+        return static_cast<size_t>(w.before) + BitCount(w.wide & ((uint64_t{1} << Bit(i)) - 1));
+    }
+    size_t WidesBefore(int32_t i) const { return Word(i) < marks_.size() ? WideAt(i) : wides_.size(); }
+    static size_t BitCount(uint64_t bits) {
+        bits -= (bits >> 1) & 0x5555555555555555ULL;
+        bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return static_cast<size_t>((bits * 0x0101010101010101ULL) >> 56);
+    }
+    // Marks index size() as the next wide value's, its room reserved.
+    void Mark(bool negative);
+    // Drops the words after the last one with a wide value.
+    void TrimMarks();
+    void ReserveWide(size_t textBytes);
+
+    // Each wide value is 16 bytes. One of fewer than 38 digits (nearly all
+    // of them) is its magnitude itself, below 2^126: its text and its number
+    // follow from it, and equal texts are equal bytes. A longer one is
+    // `kLong`: its number (or kOverflows) worked out once when kept, and the
+    // index of its text in `long_`.
+    struct Wide {
+        uint64_t high, low;  // magnitude: high bits 0..61; long: low = the number's bits
+    };
+    static constexpr uint64_t kNegative = uint64_t{1} << 63, kLong = uint64_t{1} << 62,
+                              kOverflows = uint64_t{1} << 61, kLongIndex = kOverflows - 1;
+    bool WideReadable(size_t k) const { return !(wides_[k].high & kOverflows); }
     double WideNumber(size_t k) const;
     double WideLevel(size_t k) const;  // of a readable value
+    std::string WideText(size_t k) const;
+    // Unreadable, or -2147483648 (the one wide value a 32-bit value can equal).
+    static bool Unusual(const Wide& w) {
+        return (w.high & kOverflows) != 0 || (w.high == kNegative && w.low == 0x80000000u);
+    }
     [[noreturn]] static void ThrowOverflow();
-    // Takes back what a failed addition of wide values had added.
-    void KeepWides(size_t wides, size_t texts, size_t wraps);
 
-    // The index of each (ascending), with kNegative set for a negative
-    // value: its side of a border is known without its text.
-    static constexpr uint32_t kNegative = 0x80000000u;
-    PlainArray<uint32_t> wideIndex_;
-    PlainArray<uint32_t> wideEnd_;
-    std::vector<size_t> wraps_;
+    // The texts of the long values, held in half-bytes, two characters a
+    // byte: a digit as itself, "-" as 0xA, and 0xF after the last character
+    // of an odd count. Equal texts are then equal bytes. Each starts where
+    // the one before ends.
+    struct LongText {
+        uint64_t begin;  // in texts_
+        uint64_t k;      // its wide value
+    };
+    uint64_t LongEnd(uint64_t text) const { return text + 1 < long_.size() ? long_[text + 1].begin : texts_.size(); }
+
+    PlainArray<MarkWord> marks_;
+    PlainArray<Wide> wides_;
+    PlainArray<LongText> long_;
     PlainArray<unsigned char> texts_;
+    // The Unusual wide values: while there are none, a wide value's level
+    // is its sign's.
+    size_t unusual_ = 0;
 };
 
 // Pen states as one byte: the empty text, "U" or "D".
@@ -589,6 +638,9 @@ public:
 private:
     void Char(char c);
     void StoreValue(bool isX);
+    // Takes the digits from `at` on into the long value of list `list`;
+    // gives where they end.
+    const char* TakeLongDigits(int list, const char* at, const char* end);
     // Takes the pairs of short values from `at` on; gives where they end.
     const char* TakePairs(const char* at, const char* end, char pen);
     // Takes a command of one pair of short values at `at`, if one is there;
@@ -602,8 +654,13 @@ private:
     char first_ = 0, second_ = 0;
     char pen_ = kPenNone;  // of the current command; kPenNone: ignored
     bool xFlag_ = true, negative_ = false;
-    bool longDigits_[2] = {false, false};
     uint64_t digits_[2] = {0, 0};
+    // A value of more digits than digits_ holds (which keeps its first 18):
+    // the digits after those, up to 19 of them, and from 38 digits on its
+    // whole text.
+    bool longDigits_[2] = {false, false};
+    uint64_t longTail_[2] = {0, 0};
+    int longTailDigits_[2] = {0, 0};
     std::string longText_[2];
     // Sizes at the start of the current command, to drop it when unfinished
     // (-1 in a block reader until its first ";": the command began before).
