@@ -115,7 +115,7 @@ std::string NibbleText(const unsigned char* bytes, size_t byteCount) {
 }
 
 #ifdef __SIZEOF_INT128__
-// The nearest double to u, halves to even, as strtod rounds: the top 64
+// The nearest double to u, halves to even, as strtod rounds: the top 63
 // bits with every lower one folded into the last (they all lie below the
 // rounding position), converted, and scaled by a power of two.
 double NearestDouble(unsigned __int128 u) {
@@ -123,11 +123,12 @@ double NearestDouble(unsigned __int128 u) {
     if (high == 0) return static_cast<double>(static_cast<uint64_t>(u));
     const int shift = __builtin_clzll(high);
     const unsigned __int128 top = u << shift;
-    const uint64_t folded = static_cast<uint64_t>(top >> 64) | (static_cast<uint64_t>(top) != 0 ? 1 : 0);
-    const uint64_t scaleBits = static_cast<uint64_t>(1023 + 64 - shift) << 52;  // 2^(64 - shift)
+    const uint64_t head = static_cast<uint64_t>(top >> 64);
+    const uint64_t folded = head >> 1 | (head & 1) | (static_cast<uint64_t>(top) != 0 ? 1 : 0);
+    const uint64_t scaleBits = static_cast<uint64_t>(1023 + 65 - shift) << 52;  // 2^(65 - shift)
     double scale;
     std::memcpy(&scale, &scaleBits, sizeof scale);
-    return static_cast<double>(folded) * scale;
+    return static_cast<double>(static_cast<int64_t>(folded)) * scale;
 }
 #endif
 
@@ -214,39 +215,10 @@ void PointColumn::Push(int32_t v) {
     values.push_back(v);
 }
 
-void PointColumn::ReserveWide(size_t textBytes) {
-    // Room in everything first: a value that cannot be had leaves the column
-    // as it was.
-    marks_.reserve(Word(size()) + 1);
-    wides_.reserve(wides_.size() + 1);
-    if (textBytes > 0) {
-        long_.reserve(long_.size() + 1);
-        texts_.reserve(texts_.size() + textBytes);
-    }
-    values.reserve(values.size() + 1);
-}
-
-void PointColumn::Mark(bool negative) {
-    const int32_t i = size();
-    while (marks_.size() <= Word(i)) marks_.push_back({0, 0, wides_.size()});
-    MarkWord& w = marks_.back();
-    w.wide |= uint64_t{1} << Bit(i);
-    w.negative |= uint64_t{negative} << Bit(i);
-}
-
 void PointColumn::TrimMarks() {
     size_t words = marks_.size();
     while (words > 0 && marks_[words - 1].wide == 0) --words;
     marks_.resize(words);
-}
-
-void PointColumn::PushWide(bool negative, uint64_t high, uint64_t low) {
-    ReserveWide(0);
-    Mark(negative);
-    const Wide w{high | (negative ? kNegative : 0), low};
-    wides_.push_back(w);
-    values.push_back(kWide);
-    if (Unusual(w)) ++unusual_;
 }
 
 void PointColumn::PushWide(bool negative, std::string_view digits) {
@@ -262,7 +234,6 @@ void PointColumn::PushWide(bool negative, std::string_view digits) {
     // Two characters a byte; a "-" first shifts the digits by half a byte.
     const size_t n = digits.size(), length = n + (negative ? 1 : 0);
     ReserveWide((length + 1) / 2);
-    Mark(negative);
     long_.push_back({texts_.size(), wides_.size()});
     unsigned char* out = texts_.Append((length + 1) / 2);
     const char* d = digits.data();
@@ -275,10 +246,7 @@ void PointColumn::PushWide(bool negative, std::string_view digits) {
     if (j < n) *out = static_cast<unsigned char>(digit(d[j]) << 4 | kPad);
     uint64_t bits;
     std::memcpy(&bits, &number, sizeof bits);
-    const Wide w{(negative ? kNegative : 0) | kLong | (readable ? 0 : kOverflows) | (long_.size() - 1), bits};
-    wides_.push_back(w);
-    values.push_back(kWide);
-    if (Unusual(w)) ++unusual_;
+    AddWide({(negative ? kNegative : 0) | kLong | (readable ? 0 : kOverflows) | (long_.size() - 1), bits});
 }
 
 void PointColumn::Truncate(int32_t n) {
@@ -389,6 +357,9 @@ void PenColumn::CopyChanges(const PenColumn& block, Room room) {
 namespace {
 // Below this a digit list still fits 64 bits after one more digit.
 constexpr uint64_t kLongDigits = 100000000000000000ULL;  // 10^17
+// Of a value kept as a number past its first 18 digits, the most digits after them.
+constexpr int kTailDigits = 19;
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // Past its third character a command's length no longer matters.
 constexpr int kLongCommand = 4;
 }  // namespace
@@ -447,15 +418,7 @@ void PltPointReader::StoreValue(bool isX) {
     int list = isX ? 0 : 1;
     PointColumn& column = isX ? x_ : y_;
     if (longDigits_[list]) {
-        if (longText_[list].empty()) {
-            uint64_t high, low;
-            MultiplyAdd(digits_[list], kPowersOfTen[longTailDigits_[list]], longTail_[list], high, low);
-            column.PushWide(negative_, high, low);
-        } else {
-            column.PushWide(negative_, longText_[list]);
-            longText_[list].clear();
-        }
-        longDigits_[list] = false;
+        PushLong(list, negative_);
     } else if (digits_[list] <= 2147483647ULL) {
         int32_t v = static_cast<int32_t>(digits_[list]);
         column.Push(negative_ ? -v : v);
@@ -564,35 +527,51 @@ inline int ShortDigitRun(const char* at, uint64_t& value) {
 }
 }  // namespace
 
-const char* PltPointReader::TakeLongDigits(int list, const char* at, const char* const end) {
-    auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+inline const char* PltPointReader::TakeLongDigits(int list, const char* at, const char* const end) {
+    if (!longText_[list].empty()) return TakeLongText(list, at, end);
+    // Up to 19 digits after the first 18 the value is held as a number.
+    uint64_t tail = longTail_[list], eight;
+    int n = longTailDigits_[list];
+    while (n <= kTailDigits - 8 && end - at >= 8) {
+        const int run = ShortDigitRun(at, eight);
+        if (run == 0) break;
+        tail = tail * kPowersOfTen[run] + eight;
+        n += run;
+        at += run;
+        if (run < 8) break;  // and something else follows
+    }
+    for (; n < kTailDigits && at < end && IsDigit(*at); ++at, ++n) tail = tail * 10 + static_cast<uint64_t>(*at - '0');
+    longTail_[list] = tail;
+    longTailDigits_[list] = n;
+    if (at == end || !IsDigit(*at)) return at;
+    return TakeLongText(list, at, end);
+}
+
+const char* PltPointReader::TakeLongText(int list, const char* at, const char* const end) {
     if (longText_[list].empty()) {
-        // Up to 19 digits after the first 18 the value is held as a number.
-        constexpr int kTailDigits = 19;
-        uint64_t tail = longTail_[list], eight;
-        int n = longTailDigits_[list];
-        while (n <= kTailDigits - 8 && end - at >= 8) {
-            const int run = ShortDigitRun(at, eight);
-            if (run == 0) break;
-            tail = tail * kPowersOfTen[run] + eight;
-            n += run;
-            at += run;
-            if (run < 8) break;  // and something else follows
-        }
-        for (; n < kTailDigits && at < end && isDigit(*at); ++at, ++n) tail = tail * 10 + static_cast<uint64_t>(*at - '0');
-        longTail_[list] = tail;
-        longTailDigits_[list] = n;
-        if (at == end || !isDigit(*at)) return at;
         // A 38th digit: the value is held as its text from here on.
-        const std::string digits = std::to_string(tail);
+        const std::string tail = std::to_string(longTail_[list]);
         longText_[list] = std::to_string(digits_[list]);
-        longText_[list].append(static_cast<size_t>(kTailDigits) - digits.size(), '0');
-        longText_[list] += digits;
+        longText_[list].append(static_cast<size_t>(kTailDigits) - tail.size(), '0');
+        longText_[list] += tail;
     }
     const char* const from = at;
-    while (at < end && isDigit(*at)) ++at;
+    while (at < end && IsDigit(*at)) ++at;
     longText_[list].append(from, at);
     return at;
+}
+
+inline void PltPointReader::PushLong(int list, bool negative) {
+    PointColumn& column = list == 0 ? x_ : y_;
+    if (longText_[list].empty()) {
+        uint64_t high, low;
+        MultiplyAdd(digits_[list], kPowersOfTen[longTailDigits_[list]], longTail_[list], high, low);
+        column.PushWide(negative, high, low);
+    } else {
+        column.PushWide(negative, longText_[list]);
+        longText_[list].clear();
+    }
+    longDigits_[list] = false;
 }
 
 const char* PltPointReader::TakePairs(const char* at, const char* const end, char pen) {
@@ -725,24 +704,24 @@ void PltPointReader::Feed(const char* data, size_t size) {
                     break;
                 }
                 PointColumn& column = list == 0 ? x_ : y_;
+                const bool wide = isLong || value > 2147483647ULL;
                 if (isLong) {
-                    negative_ = negative;
-                    StoreValue(list == 0);
-                } else if (value > 2147483647ULL) {
+                    PushLong(list, negative);
+                } else if (wide) {
                     column.PushWide(negative, 0, value);
-                    if (list == 0) pens_.push_back(pen);
                 } else {
                     const int32_t v = static_cast<int32_t>(value);
                     column.values.push_back(negative ? -v : v);
-                    if (list == 0) pens_.push_back(pen);
                 }
+                if (list == 0) pens_.push_back(pen);
                 digits_[list] = 0;
                 negative = false;
                 xFlag = !xFlag;
                 ++at;
                 // A command that goes on after a pair read here (one pair
-                // a command is another common job) mostly goes on in pairs.
-                if (list == 1) at = TakePairs(at, end, pen);
+                // a command is another common job) mostly goes on in pairs;
+                // one of wide values, with wide values.
+                if (list == 1 && !wide) at = TakePairs(at, end, pen);
             }
             xFlag_ = xFlag;
             negative_ = negative;

@@ -187,7 +187,10 @@ public:
     void Push(int32_t v);
     // A wide value of fewer than 38 digits, by its magnitude's high and low
     // 64 bits.
-    void PushWide(bool negative, uint64_t high, uint64_t low);
+    void PushWide(bool negative, uint64_t high, uint64_t low) {
+        ReserveWide(0);
+        AddWide({high | (negative ? kNegative : 0), low});
+    }
     // digits: decimal digits without leading zeros (non-empty, not "0").
     void PushWide(bool negative, std::string_view digits);
     void Truncate(int32_t n);
@@ -228,11 +231,19 @@ private:
         bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
         return static_cast<size_t>((bits * 0x0101010101010101ULL) >> 56);
     }
-    // Marks index size() as the next wide value's, its room reserved.
-    void Mark(bool negative);
     // Drops the words after the last one with a wide value.
     void TrimMarks();
-    void ReserveWide(size_t textBytes);
+    // Room in everything first: a value that cannot be had leaves the
+    // column as it was.
+    void ReserveWide(size_t textBytes) {
+        marks_.reserve(Word(size()) + 1);
+        wides_.reserve(wides_.size() + 1);
+        if (textBytes > 0) {
+            long_.reserve(long_.size() + 1);
+            texts_.reserve(texts_.size() + textBytes);
+        }
+        values.reserve(values.size() + 1);
+    }
 
     // Each wide value is 16 bytes. One of fewer than 38 digits (nearly all
     // of them) is its magnitude itself, below 2^126: its text and its number
@@ -253,6 +264,16 @@ private:
         return (w.high & kOverflows) != 0 || (w.high == kNegative && w.low == 0x80000000u);
     }
     [[noreturn]] static void ThrowOverflow();
+    // Adds a wide value at index size(), its room reserved.
+    void AddWide(const Wide& w) {
+        const int32_t i = size();
+        while (marks_.size() <= Word(i)) marks_.push_back({0, 0, wides_.size()});
+        marks_.back().wide |= uint64_t{1} << Bit(i);
+        marks_.back().negative |= (w.high >> 63) << Bit(i);
+        wides_.push_back(w);
+        values.push_back(kWide);
+        if (Unusual(w)) ++unusual_;
+    }
 
     // The texts of the long values, held in half-bytes, two characters a
     // byte: a digit as itself, "-" as 0xA, and 0xF after the last character
@@ -641,6 +662,9 @@ private:
     // Takes the digits from `at` on into the long value of list `list`;
     // gives where they end.
     const char* TakeLongDigits(int list, const char* at, const char* end);
+    const char* TakeLongText(int list, const char* at, const char* end);
+    // Adds the long value of list `list` to its column.
+    void PushLong(int list, bool negative);
     // Takes the pairs of short values from `at` on; gives where they end.
     const char* TakePairs(const char* at, const char* end, char pen);
     // Takes a command of one pair of short values at `at`, if one is there;
