@@ -289,7 +289,7 @@ private:
     PlainArray<Wide> wides_;
     PlainArray<LongText> long_;
     PlainArray<unsigned char> texts_;
-    // The Unusual wide values: while there are none, a wide value's level
+    // How many wide values are Unusual: while none is, a wide value's level
     // is its sign's.
     size_t unusual_ = 0;
 };
@@ -678,11 +678,11 @@ private:
     char first_ = 0, second_ = 0;
     char pen_ = kPenNone;  // of the current command; kPenNone: ignored
     bool xFlag_ = true, negative_ = false;
+    bool longDigits_[2] = {false, false};
     uint64_t digits_[2] = {0, 0};
-    // A value of more digits than digits_ holds (which keeps its first 18):
+    // A long value (more digits than digits_ holds; it keeps the first 18):
     // the digits after those, up to 19 of them, and from 38 digits on its
     // whole text.
-    bool longDigits_[2] = {false, false};
     uint64_t longTail_[2] = {0, 0};
     int longTailDigits_[2] = {0, 0};
     std::string longText_[2];
