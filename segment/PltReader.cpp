@@ -154,8 +154,7 @@ bool LongNumber(bool negative, std::string_view digits, double& number) {
 }
 }  // namespace
 
-double PointColumn::WideNumber(size_t k) const {
-    const Wide& w = wides_[k];
+double PointColumn::WideNumber(const Wide& w) const {
     if (w.high & kLong) {
         if (w.high & kOverflows) ThrowOverflow();
         double number;
@@ -166,20 +165,18 @@ double PointColumn::WideNumber(size_t k) const {
     const double number = NearestDouble(static_cast<unsigned __int128>(w.high & ~kNegative) << 64 | w.low);
     return (w.high & kNegative) ? -number : number;
 #else
-    return std::strtod(WideText(k).c_str(), nullptr);
+    return std::strtod(WideText(w).c_str(), nullptr);
 #endif
 }
 
 void PointColumn::ThrowOverflow() { throw ProgramError(err::kOverflow, "Overflow"); }
 
-double PointColumn::WideLevel(size_t k) const {
-    const Wide& w = wides_[k];
+double PointColumn::WideLevel(const Wide& w) {
     if (!(w.high & kNegative)) return kBeyond;
     return Unusual(w) ? -2147483648.0 : -kBeyond;
 }
 
-std::string PointColumn::WideText(size_t k) const {
-    const Wide& w = wides_[k];
+std::string PointColumn::WideText(const Wide& w) const {
     if (!(w.high & kLong)) return ((w.high & kNegative) ? "-" : "") + Decimal(w.high & ~kNegative, w.low);
     const uint64_t text = w.high & kLongIndex, begin = long_[text].begin;
     return NibbleText(texts_.data() + begin, static_cast<size_t>(LongEnd(text) - begin));
@@ -195,8 +192,7 @@ bool PointColumn::SameText(int32_t a, const PointColumn& other, int32_t b) const
     if (!wideA && !wideB) return values[a] == other.values[b];
     // A value kept aside never equals one that 32 bits hold.
     if (!wideA || !wideB) return false;
-    const Wide& x = wides_[WideAt(a)];
-    const Wide& y = other.wides_[other.WideAt(b)];
+    const Wide x = WideAt(a), y = other.WideAt(b);
     if (!((x.high | y.high) & kLong)) return x.high == y.high && x.low == y.low;
     // A long value has more digits than any other.
     if (!(x.high & y.high & kLong)) return false;
@@ -234,7 +230,7 @@ void PointColumn::PushWide(bool negative, std::string_view digits) {
     // Two characters a byte; a "-" first shifts the digits by half a byte.
     const size_t n = digits.size(), length = n + (negative ? 1 : 0);
     ReserveWide((length + 1) / 2);
-    long_.push_back({texts_.size(), wides_.size()});
+    long_.push_back({texts_.size(), units_.size()});
     unsigned char* out = texts_.Append((length + 1) / 2);
     const char* d = digits.data();
     size_t j = 0;
@@ -251,7 +247,10 @@ void PointColumn::PushWide(bool negative, std::string_view digits) {
 
 void PointColumn::Truncate(int32_t n) {
     if (n >= size()) return;
-    const size_t kept = WidesBefore(n);
+    for (int32_t i = n; unusual_ > 0 && i < size(); ++i) {
+        if (IsWide(i) && Unusual(WideAt(i))) --unusual_;
+    }
+    const size_t kept = UnitsBefore(n);
     values.resize(n);
     if (Word(n) < marks_.size()) {
         // The word of index n keeps the marks before it.
@@ -259,14 +258,12 @@ void PointColumn::Truncate(int32_t n) {
         const uint64_t before = (uint64_t{1} << Bit(n)) - 1;
         marks_.back().wide &= before;
         marks_.back().negative &= before;
+        marks_.back().big &= before;
         TrimMarks();
     }
-    for (size_t k = kept; k < wides_.size(); ++k) {
-        if (Unusual(wides_[k])) --unusual_;
-    }
-    wides_.resize(kept);
+    units_.resize(kept);
     size_t texts = long_.size();
-    while (texts > 0 && long_[texts - 1].k >= kept) --texts;
+    while (texts > 0 && long_[texts - 1].unit >= kept) --texts;
     if (texts < long_.size()) texts_.resize(static_cast<size_t>(long_[texts].begin));
     long_.resize(texts);
 }
@@ -275,41 +272,43 @@ int32_t* PointColumn::AppendBlock(const PointColumn& block) {
     const int32_t base = size();
     const size_t first = Word(base), shift = Bit(base);
     const size_t words = (static_cast<size_t>(base) + 64 * block.marks_.size() + 63) / 64;
-    if (!block.wides_.empty()) {
+    if (!block.units_.empty()) {
         // Room in everything first: a block that cannot be had leaves the
         // column as it was.
         marks_.reserve(words);
-        wides_.reserve(wides_.size() + block.wides_.size());
+        units_.reserve(units_.size() + block.units_.size());
         long_.reserve(long_.size() + block.long_.size());
         texts_.reserve(texts_.size() + block.texts_.size());
     }
     values.reserve(values.size() + block.values.size());
-    if (!block.wides_.empty()) {
+    if (!block.units_.empty()) {
         // The block's marks, moved on by `base`, after this column's, which
         // end at or before the word of index `base`.
-        while (marks_.size() <= first) marks_.push_back({0, 0, wides_.size()});
+        while (marks_.size() <= first) marks_.push_back({0, 0, 0, units_.size()});
         uint64_t count = marks_.back().before;
         for (size_t j = 0; first + j < words; ++j) {
-            if (first + j >= marks_.size()) marks_.push_back({0, 0, count});
+            if (first + j >= marks_.size()) marks_.push_back({0, 0, 0, count});
             MarkWord& w = marks_.back();
             if (j < block.marks_.size()) {
                 w.wide |= block.marks_[j].wide << shift;
                 w.negative |= block.marks_[j].negative << shift;
+                w.big |= block.marks_[j].big << shift;
             }
             if (shift != 0 && j > 0 && j - 1 < block.marks_.size()) {
                 w.wide |= block.marks_[j - 1].wide >> (64 - shift);
                 w.negative |= block.marks_[j - 1].negative >> (64 - shift);
+                w.big |= block.marks_[j - 1].big >> (64 - shift);
             }
-            count += BitCount(w.wide);
+            count += BitCount(w.wide, w.big);
         }
         TrimMarks();
-        const size_t wides = wides_.size(), texts = long_.size();
+        const size_t units = units_.size(), texts = long_.size();
         const uint64_t textBytes = texts_.size();
-        Wide* room = wides_.Append(block.wides_.size());
-        std::memcpy(room, block.wides_.data(), block.wides_.size() * sizeof(Wide));
+        uint64_t* room = units_.Append(block.units_.size());
+        std::memcpy(room, block.units_.data(), block.units_.size() * sizeof(uint64_t));
         for (const LongText& text : block.long_) {
-            long_.push_back({textBytes + text.begin, wides + text.k});
-            room[text.k].high += texts;  // the index of its text
+            long_.push_back({textBytes + text.begin, units + text.unit});
+            room[text.unit] += texts;  // the index of its text
         }
         if (!block.texts_.empty())
             std::memcpy(texts_.Append(block.texts_.size()), block.texts_.data(), block.texts_.size());

@@ -146,7 +146,7 @@ public:
     int32_t size() const { return static_cast<int32_t>(values.size()); }
     bool IsWide(int32_t i) const { return values[i] == kWide; }
     // Whether reading the value as a number succeeds.
-    bool Readable(int32_t i) const { return !IsWide(i) || WideReadable(WideAt(i)); }
+    bool Readable(int32_t i) const { return !IsWide(i) || !(WideAt(i).high & kOverflows); }
     // The value read as a number (double). Throws ProgramError 6 (Overflow)
     // for a value beyond the double range.
     double Number(int32_t i) const {
@@ -175,9 +175,9 @@ public:
             level = (marks_[Word(i)].negative >> Bit(i)) & 1 ? -kBeyond : kBeyond;
             return true;
         }
-        const size_t k = WideAt(i);
-        if (!WideReadable(k)) return false;
-        level = WideLevel(k);
+        const Wide w = WideAt(i);
+        if (w.high & kOverflows) return false;
+        level = WideLevel(w);
         return true;
     }
     // Whether the decimal texts of two values are the same.
@@ -201,7 +201,7 @@ public:
     void Clear() {
         values.clear();
         marks_.clear();
-        wides_.clear();
+        units_.clear();
         long_.clear();
         texts_.clear();
         unusual_ = 0;
@@ -211,25 +211,32 @@ private:
     static constexpr double kBeyond = 0x1p40;  // beyond every 32-bit value
     static size_t Word(int32_t i) { return static_cast<uint32_t>(i) / 64; }
     static unsigned Bit(int32_t i) { return static_cast<uint32_t>(i) % 64; }
-    // The wide values, k = 0, 1, ... in index order, are found from an
-    // index in constant time: bit i % 64 of word i / 64 is set for a wide
-    // value at index i, and each word counts the wide values before it. The
-    // words end with the one of the last wide value, so that a wide value
-    // added later changes no count. The sign of each is marked beside it.
+    // The wide values follow one another in `units_` in index order, one
+    // or two 8-byte units each, and are found from an index in constant
+    // time: bit i % 64 of word i / 64 is set for a wide value at index i,
+    // in `big` too for one of two units, and each word counts the units
+    // before it. The words end with the one of the last wide value, so that
+    // a wide value added later changes no count. The sign of each is marked
+    // beside it.
     struct MarkWord {
-        uint64_t wide, negative;
+        uint64_t wide, negative, big;
         uint64_t before;
     };
-    size_t WideAt(int32_t i) const {
+    size_t UnitAt(int32_t i) const {
         const MarkWord& w = marks_[Word(i)];
-        return static_cast<size_t>(w.before) + BitCount(w.wide & ((uint64_t{1} << Bit(i)) - 1));
+        const uint64_t below = (uint64_t{1} << Bit(i)) - 1;
+        return static_cast<size_t>(w.before) + BitCount(w.wide & below, w.big & below);
     }
-    size_t WidesBefore(int32_t i) const { return Word(i) < marks_.size() ? WideAt(i) : wides_.size(); }
-    static size_t BitCount(uint64_t bits) {
-        bits -= (bits >> 1) & 0x5555555555555555ULL;
-        bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
-        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-        return static_cast<size_t>((bits * 0x0101010101010101ULL) >> 56);
+    size_t UnitsBefore(int32_t i) const { return Word(i) < marks_.size() ? UnitAt(i) : units_.size(); }
+    // The set bits of a and b together.
+    static size_t BitCount(uint64_t a, uint64_t b) {
+        // Each nibble's count of each, then both in one nibble (at most 8).
+        a -= (a >> 1) & 0x5555555555555555ULL;
+        b -= (b >> 1) & 0x5555555555555555ULL;
+        a = (a & 0x3333333333333333ULL) + ((a >> 2) & 0x3333333333333333ULL) + (b & 0x3333333333333333ULL) +
+            ((b >> 2) & 0x3333333333333333ULL);
+        a = (a & 0x0F0F0F0F0F0F0F0FULL) + ((a >> 4) & 0x0F0F0F0F0F0F0F0FULL);
+        return static_cast<size_t>((a * 0x0101010101010101ULL) >> 56);
     }
     // Drops the words after the last one with a wide value.
     void TrimMarks();
@@ -237,7 +244,7 @@ private:
     // column as it was.
     void ReserveWide(size_t textBytes) {
         marks_.reserve(Word(size()) + 1);
-        wides_.reserve(wides_.size() + 1);
+        units_.reserve(units_.size() + 2);
         if (textBytes > 0) {
             long_.reserve(long_.size() + 1);
             texts_.reserve(texts_.size() + textBytes);
@@ -245,20 +252,26 @@ private:
         values.reserve(values.size() + 1);
     }
 
-    // Each wide value is 16 bytes. One of fewer than 38 digits (nearly all
-    // of them) is its magnitude itself, below 2^126: its text and its number
-    // follow from it, and equal texts are equal bytes. A longer one is
-    // `kLong`: its number (or kOverflows) worked out once when kept, and the
-    // index of its text in `long_`.
+    // A wide value of fewer than 38 digits (nearly all of them) is its
+    // magnitude itself, below 2^126: its text and its number follow from it,
+    // and equal texts are equal bytes. A longer one is `kLong`: its number
+    // (or kOverflows) worked out once when kept, and the index of its text
+    // in `long_`. One below 2^63 is kept in one unit (with its sign in the
+    // top bit), any other in two (high, low).
     struct Wide {
         uint64_t high, low;  // magnitude: high bits 0..61; long: low = the number's bits
     };
     static constexpr uint64_t kNegative = uint64_t{1} << 63, kLong = uint64_t{1} << 62,
                               kOverflows = uint64_t{1} << 61, kLongIndex = kOverflows - 1;
-    bool WideReadable(size_t k) const { return !(wides_[k].high & kOverflows); }
-    double WideNumber(size_t k) const;
-    double WideLevel(size_t k) const;  // of a readable value
-    std::string WideText(size_t k) const;
+    // The wide value at index i.
+    Wide WideAt(int32_t i) const {
+        const size_t unit = UnitAt(i);
+        if ((marks_[Word(i)].big >> Bit(i)) & 1) return {units_[unit], units_[unit + 1]};
+        return {units_[unit] & kNegative, units_[unit] & ~kNegative};
+    }
+    double WideNumber(const Wide& w) const;
+    static double WideLevel(const Wide& w);  // of a readable value
+    std::string WideText(const Wide& w) const;
     // Unreadable, or -2147483648 (the one wide value a 32-bit value can equal).
     static bool Unusual(const Wide& w) {
         return (w.high & kOverflows) != 0 || (w.high == kNegative && w.low == 0x80000000u);
@@ -267,10 +280,17 @@ private:
     // Adds a wide value at index size(), its room reserved.
     void AddWide(const Wide& w) {
         const int32_t i = size();
-        while (marks_.size() <= Word(i)) marks_.push_back({0, 0, wides_.size()});
-        marks_.back().wide |= uint64_t{1} << Bit(i);
-        marks_.back().negative |= (w.high >> 63) << Bit(i);
-        wides_.push_back(w);
+        while (marks_.size() <= Word(i)) marks_.push_back({0, 0, 0, units_.size()});
+        MarkWord& mark = marks_.back();
+        mark.wide |= uint64_t{1} << Bit(i);
+        mark.negative |= (w.high >> 63) << Bit(i);
+        if ((w.high & ~kNegative) == 0 && !(w.low & kNegative)) {
+            units_.push_back(w.high | w.low);
+        } else {
+            mark.big |= uint64_t{1} << Bit(i);
+            units_.push_back(w.high);
+            units_.push_back(w.low);
+        }
         values.push_back(kWide);
         if (Unusual(w)) ++unusual_;
     }
@@ -281,12 +301,12 @@ private:
     // the one before ends.
     struct LongText {
         uint64_t begin;  // in texts_
-        uint64_t k;      // its wide value
+        uint64_t unit;   // its wide value's first
     };
     uint64_t LongEnd(uint64_t text) const { return text + 1 < long_.size() ? long_[text + 1].begin : texts_.size(); }
 
     PlainArray<MarkWord> marks_;
-    PlainArray<Wide> wides_;
+    PlainArray<uint64_t> units_;
     PlainArray<LongText> long_;
     PlainArray<unsigned char> texts_;
     // How many wide values are Unusual: while none is, a wide value's level
