@@ -221,27 +221,46 @@ __attribute__((always_inline)) inline char* PutCommand(char* out, const char* co
     return out;
 }
 
-// The digits of u, at least `width` of them (leading zeros), from the last
-// one back.
-template <class Unsigned>
-inline char* PutDigitsWide(char* out, Unsigned u, int width) {
-    const int n = DigitCount(u);
-    for (int pad = width - n; pad > 0; --pad) *out++ = '0';
-    return PutDigits(out, u);
+#ifdef __SIZEOF_INT128__
+// u < 10^8 as eight digits, leading zeros too.
+inline char* PutEight(char* out, uint32_t u) {
+    out = PutUpTo4(out, u / 10000, true);
+    return PutUpTo4(out, u % 10000, true);
 }
 
-#ifdef __SIZEOF_INT128__
+// The digits of u, in pieces of at most eight that 32 bits hold (a wide
+// value's digits come far faster so than two at a time in 64 bits).
+inline char* PutDigits64(char* out, uint64_t u) {
+    constexpr uint64_t kTen8 = 100000000;
+    if (u <= UINT32_MAX) return PutDigits32(out, static_cast<uint32_t>(u));
+    if (u < kTen8 * kTen8) {
+        out = PutDigits32(out, static_cast<uint32_t>(u / kTen8));
+        return PutEight(out, static_cast<uint32_t>(u % kTen8));
+    }
+    const uint64_t high = u / kTen8;
+    out = PutDigits32(out, static_cast<uint32_t>(high / kTen8));
+    out = PutEight(out, static_cast<uint32_t>(high % kTen8));
+    return PutEight(out, static_cast<uint32_t>(u % kTen8));
+}
+
 // A whole double of magnitude below 2^127, as the general conversion
 // writes it: it converts exactly, and its digits come far faster in two
 // 64-bit halves than from 128-bit divisions.
 inline char* PutWhole(char* out, double whole) {
     if (whole < 0) *out++ = '-';
-    const unsigned __int128 u = static_cast<unsigned __int128>(std::fabs(whole));
-    constexpr uint64_t kTen19 = 10000000000000000000ULL;
-    if (u <= UINT64_MAX) return PutDigits(out, static_cast<uint64_t>(u));
+    const double magnitude = std::fabs(whole);
+    if (magnitude < 0x1p64) return PutDigits64(out, static_cast<uint64_t>(magnitude));
+    const unsigned __int128 u = static_cast<unsigned __int128>(magnitude);
+    constexpr uint64_t kTen19 = 10000000000000000000ULL, kTen16 = 10000000000000000ULL, kTen8 = 100000000;
     // Below 2^127 the high half is below 2^64.
-    out = PutDigits(out, static_cast<uint64_t>(u / kTen19));
-    return PutDigitsWide(out, static_cast<uint64_t>(u % kTen19), 19);
+    out = PutDigits64(out, static_cast<uint64_t>(u / kTen19));
+    // The low half's 19 digits, leading zeros too: 3, 8 and 8.
+    const uint64_t low = static_cast<uint64_t>(u % kTen19), rest = low % kTen16;
+    const uint32_t lead = static_cast<uint32_t>(low / kTen16);
+    *out++ = static_cast<char>('0' + lead / 100);
+    out = PutPair(out, lead % 100);
+    out = PutEight(out, static_cast<uint32_t>(rest / kTen8));
+    return PutEight(out, static_cast<uint32_t>(rest % kTen8));
 }
 #endif
 

@@ -33,102 +33,93 @@ PenColumn PltPen;
 
 // --- PointColumn -----------------------------------------------------------
 
-size_t PointColumn::WideAt(int32_t i) const {
-    // Values are mostly read in index order, a column or two at a time: the
-    // next wide value after the last one found is tried before a search.
-    // Each thread keeps its own places.
-    struct Place {
-        const PointColumn* column = nullptr;
-        size_t at = 0;
-    };
-    thread_local Place places[2];
-    thread_local int older = 0;
-    Place* place = places[0].column == this ? &places[0] : places[1].column == this ? &places[1] : nullptr;
-    const size_t count = wideIndex_.size();
-    if (place) {
-        for (size_t at = place->at; at < count && at <= place->at + 1; ++at) {
-            if ((wideIndex_[at] & ~kNegative) == static_cast<uint32_t>(i)) {
-                place->at = at;
-                return at;
-            }
-        }
-    } else {
-        place = &places[older];
-        older ^= 1;
-        place->column = this;
-    }
-    place->at = FirstWideFrom(i);
-    return place->at;
-}
-
-size_t PointColumn::FirstWideFrom(int32_t i) const {
-    const uint32_t* first = wideIndex_.data();
-    auto before = [](uint32_t entry, int32_t index) { return (entry & ~kNegative) < static_cast<uint32_t>(index); };
-    return static_cast<size_t>(std::lower_bound(first, first + wideIndex_.size(), i, before) - first);
-}
-
-uint64_t PointColumn::WrappedEnd(size_t k) const {
-    const uint64_t wrapped = static_cast<uint64_t>(std::upper_bound(wraps_.begin(), wraps_.end(), k) - wraps_.begin());
-    return (wrapped << 32) | wideEnd_[k];
-}
-
 namespace {
 constexpr unsigned kMinus = 0xA, kPad = 0xF;
 // The most digits of a value that a double always holds (below 10^308),
 // and the fewest of one it never holds (10^309 and above).
 constexpr size_t kReadableDigits = 308, kOverflowDigits = 310;
+// A wide value of this many digits or more is kept as its text.
+constexpr size_t kLongDigitCount = 38;
 
-// The characters of a wide value's text.
-class TextNibbles {
-public:
-    TextNibbles(const unsigned char* bytes, size_t length) : bytes_(bytes), length_(length) {}
-    size_t size() const { return length_; }
-    unsigned operator[](size_t j) const { return (j % 2 == 0 ? bytes_[j / 2] >> 4 : bytes_[j / 2]) & 0xF; }
-    bool Negative() const { return (bytes_[0] >> 4) == kMinus; }
-    size_t Digits() const { return length_ - (Negative() ? 1 : 0); }
-    std::string Text() const {
-        std::string text(length_, '-');
-        for (size_t j = Negative() ? 1 : 0; j < length_; ++j) text[j] = static_cast<char>('0' + (*this)[j]);
-        return text;
+// 10^n for n = 0 .. 19.
+constexpr uint64_t kPowersOfTen[] = {1ULL,
+                                     10ULL,
+                                     100ULL,
+                                     1000ULL,
+                                     10000ULL,
+                                     100000ULL,
+                                     1000000ULL,
+                                     10000000ULL,
+                                     100000000ULL,
+                                     1000000000ULL,
+                                     10000000000ULL,
+                                     100000000000ULL,
+                                     1000000000000ULL,
+                                     10000000000000ULL,
+                                     100000000000000ULL,
+                                     1000000000000000ULL,
+                                     10000000000000000ULL,
+                                     100000000000000000ULL,
+                                     1000000000000000000ULL,
+                                     10000000000000000000ULL};
+
+// a b + c in two 64-bit halves.
+inline void MultiplyAdd(uint64_t a, uint64_t b, uint64_t c, uint64_t& high, uint64_t& low) {
+#ifdef __SIZEOF_INT128__
+    const unsigned __int128 u = static_cast<unsigned __int128>(a) * b + c;
+    high = static_cast<uint64_t>(u >> 64);
+    low = static_cast<uint64_t>(u);
+#else
+    constexpr uint64_t kHalf = 0xFFFFFFFFu;
+    const uint64_t ll = (a & kHalf) * (b & kHalf), lh = (a & kHalf) * (b >> 32);
+    const uint64_t hl = (a >> 32) * (b & kHalf), hh = (a >> 32) * (b >> 32);
+    const uint64_t middle = (ll >> 32) + (lh & kHalf) + (hl & kHalf);
+    high = hh + (lh >> 32) + (hl >> 32) + (middle >> 32);
+    low = middle << 32 | (ll & kHalf);
+    low += c;
+    high += low < c ? 1 : 0;
+#endif
+}
+
+// u = 10 u + digit for a magnitude u held in two 64-bit halves.
+inline void TimesTenPlus(uint64_t& high, uint64_t& low, unsigned digit) {
+    uint64_t carry;
+    MultiplyAdd(low, 10, digit, carry, low);
+    high = high * 10 + carry;
+}
+
+// The decimal digits of a magnitude held in two 64-bit halves.
+std::string Decimal(uint64_t high, uint64_t low) {
+    uint32_t limbs[4] = {static_cast<uint32_t>(high >> 32), static_cast<uint32_t>(high),
+                         static_cast<uint32_t>(low >> 32), static_cast<uint32_t>(low)};
+    char digits[40];
+    size_t n = 0;
+    do {
+        uint64_t rest = 0;
+        for (uint32_t& limb : limbs) {
+            const uint64_t part = rest << 32 | limb;
+            limb = static_cast<uint32_t>(part / 10);
+            rest = part % 10;
+        }
+        digits[n++] = static_cast<char>('0' + rest);
+    } while ((limbs[0] | limbs[1] | limbs[2] | limbs[3]) != 0);
+    std::reverse(digits, digits + n);
+    return std::string(digits, n);
+}
+
+// The text of a long value, in half-bytes.
+std::string NibbleText(const unsigned char* bytes, size_t byteCount) {
+    const size_t length = 2 * byteCount - ((bytes[byteCount - 1] & 0xF) == kPad ? 1 : 0);
+    std::string text(length, '-');
+    for (size_t j = 0; j < length; ++j) {
+        const unsigned c = (j % 2 == 0 ? bytes[j / 2] >> 4 : bytes[j / 2]) & 0xF;
+        if (c != kMinus) text[j] = static_cast<char>('0' + c);
     }
-
-private:
-    const unsigned char* bytes_;
-    size_t length_;
-};
-
-// Whether reading the text as a number overflows (strtod's range error).
-bool Overflows(const std::string& text) {
-    errno = 0;
-    std::strtod(text.c_str(), nullptr);
-    return errno == ERANGE;
-}
-}  // namespace
-
-size_t PointColumn::TextLength(size_t k) const {
-    const uint64_t begin = WideBegin(k), end = WideEnd(k);
-    return static_cast<size_t>(2 * (end - begin) - ((texts_[end - 1] & 0xF) == kPad ? 1 : 0));
-}
-
-namespace {
-bool ReadableText(const TextNibbles& text) {
-    const size_t digits = text.Digits();
-    if (digits <= kReadableDigits) return true;
-    if (digits >= kOverflowDigits) return false;
-    return !Overflows(text.Text());
-}
-}  // namespace
-
-bool PointColumn::WideReadable(size_t k) const {
-    // Two characters a byte: up to kReadableDigits characters need no look.
-    const uint64_t begin = WideBegin(k);
-    if (WideEnd(k) - begin <= kReadableDigits / 2) return true;
-    return ReadableText(TextNibbles(texts_.data() + begin, TextLength(k)));
+    return text;
 }
 
 #ifdef __SIZEOF_INT128__
-namespace {
-// The nearest double to u, halves to even, as strtod rounds: the top 64
+// The nearest double to u, halves to even, as strtod rounds: the top 63
 // bits with every lower one folded into the last (they all lie below the
 // rounding position), converted, and scaled by a power of two.
 double NearestDouble(unsigned __int128 u) {
@@ -136,69 +127,68 @@ double NearestDouble(unsigned __int128 u) {
     if (high == 0) return static_cast<double>(static_cast<uint64_t>(u));
     const int shift = __builtin_clzll(high);
     const unsigned __int128 top = u << shift;
-    const uint64_t folded = static_cast<uint64_t>(top >> 64) | (static_cast<uint64_t>(top) != 0 ? 1 : 0);
-    const uint64_t scaleBits = static_cast<uint64_t>(1023 + 64 - shift) << 52;  // 2^(64 - shift)
+    const uint64_t head = static_cast<uint64_t>(top >> 64);
+    const uint64_t folded = head >> 1 | (head & 1) | (static_cast<uint64_t>(top) != 0 ? 1 : 0);
+    const uint64_t scaleBits = static_cast<uint64_t>(1023 + 65 - shift) << 52;  // 2^(65 - shift)
     double scale;
     std::memcpy(&scale, &scaleBits, sizeof scale);
-    return static_cast<double>(folded) * scale;
+    return static_cast<double>(static_cast<int64_t>(folded)) * scale;
 }
-}  // namespace
 #endif
 
-double PointColumn::WideNumber(size_t k) const {
-    if (!WideReadable(k)) ThrowOverflow();
-    const uint64_t begin = WideBegin(k);
-    const unsigned char* bytes = texts_.data() + begin;
+// A long value read as a number, as strtod reads its text; false when that
+// overflows.
+bool LongNumber(bool negative, std::string_view digits, double& number) {
+    if (digits.size() >= kOverflowDigits) return false;
 #ifdef __SIZEOF_INT128__
-    const size_t count = static_cast<size_t>(WideEnd(k) - begin);
-    // Up to 38 digits the value is an exact integer of 128 bits. Its digits
-    // are gathered in two 64-bit halves.
-    const bool negative = (wideIndex_[k] & kNegative) != 0;
-    const size_t digits = 2 * count - ((bytes[count - 1] & 0xF) == kPad ? 1 : 0) - (negative ? 1 : 0);
-    if (digits <= 38) {
-        unsigned char d[40];
-        size_t n = 0, b = 0;
-        if (negative) {
-            d[n++] = bytes[0] & 0xF;
-            b = 1;
-        }
-        for (; b < count; ++b) {
-            d[n++] = bytes[b] >> 4;
-            d[n++] = bytes[b] & 0xF;
-        }
-        n = digits;  // drops the pad
-        const size_t highEnd = std::min<size_t>(n, 19);
-        uint64_t high = 0, low = 0, scale = 1;
-        size_t j = 0;
-        for (; j < highEnd; ++j) high = high * 10 + d[j];
-        for (; j < n; ++j) {
-            low = low * 10 + d[j];
-            scale *= 10;
-        }
-        const double number = NearestDouble(static_cast<unsigned __int128>(high) * scale + low);
-        return negative ? -number : number;
+    // Up to 38 digits the value is an exact integer of 128 bits.
+    if (digits.size() <= 38) {
+        uint64_t high = 0, low = 0;
+        for (char c : digits) TimesTenPlus(high, low, static_cast<unsigned>(c - '0'));
+        number = NearestDouble(static_cast<unsigned __int128>(high) << 64 | low);
+        if (negative) number = -number;
+        return true;
     }
 #endif
-    return std::strtod(TextNibbles(bytes, TextLength(k)).Text().c_str(), nullptr);
+    std::string text = negative ? "-" : "";
+    text += digits;
+    errno = 0;
+    number = std::strtod(text.c_str(), nullptr);
+    return digits.size() <= kReadableDigits || errno != ERANGE;
+}
+}  // namespace
+
+double PointColumn::WideNumber(const Wide& w) const {
+    if (w.high & kLong) {
+        if (w.high & kOverflows) ThrowOverflow();
+        double number;
+        std::memcpy(&number, &w.low, sizeof number);
+        return number;
+    }
+#ifdef __SIZEOF_INT128__
+    const double number = NearestDouble(static_cast<unsigned __int128>(w.high & ~kNegative) << 64 | w.low);
+    return (w.high & kNegative) ? -number : number;
+#else
+    return std::strtod(WideText(w).c_str(), nullptr);
+#endif
 }
 
 void PointColumn::ThrowOverflow() { throw ProgramError(err::kOverflow, "Overflow"); }
 
-double PointColumn::WideLevel(size_t k) const {
-    constexpr double kBeyond = 0x1p40;  // beyond every 32-bit value
-    if (!(wideIndex_[k] & kNegative)) return kBeyond;
-    // "-2147483648" packed: the one wide value a 32-bit value can equal.
-    static const unsigned char kLowest[] = {0xA2, 0x14, 0x74, 0x83, 0x64, 0x8F};
-    const uint64_t begin = WideBegin(k);
-    if (WideEnd(k) - begin == sizeof kLowest && std::memcmp(texts_.data() + begin, kLowest, sizeof kLowest) == 0)
-        return -2147483648.0;
-    return -kBeyond;
+double PointColumn::WideLevel(const Wide& w) {
+    if (!(w.high & kNegative)) return kBeyond;
+    return Unusual(w) ? -2147483648.0 : -kBeyond;
+}
+
+std::string PointColumn::WideText(const Wide& w) const {
+    if (!(w.high & kLong)) return ((w.high & kNegative) ? "-" : "") + Decimal(w.high & ~kNegative, w.low);
+    const uint64_t text = w.high & kLongIndex, begin = long_[text].begin;
+    return NibbleText(texts_.data() + begin, static_cast<size_t>(LongEnd(text) - begin));
 }
 
 std::string PointColumn::Text(int32_t i) const {
     if (!IsWide(i)) return std::to_string(values[i]);
-    const size_t k = WideAt(i);
-    return TextNibbles(texts_.data() + WideBegin(k), TextLength(k)).Text();
+    return WideText(WideAt(i));
 }
 
 bool PointColumn::SameText(int32_t a, const PointColumn& other, int32_t b) const {
@@ -206,84 +196,129 @@ bool PointColumn::SameText(int32_t a, const PointColumn& other, int32_t b) const
     if (!wideA && !wideB) return values[a] == other.values[b];
     // A value kept aside never equals one that 32 bits hold.
     if (!wideA || !wideB) return false;
-    const size_t ka = WideAt(a), kb = other.WideAt(b);
-    const uint64_t beginA = WideBegin(ka), bytes = WideEnd(ka) - beginA;
-    const uint64_t beginB = other.WideBegin(kb);
-    return other.WideEnd(kb) - beginB == bytes &&
+    const Wide x = WideAt(a), y = other.WideAt(b);
+    if (!((x.high | y.high) & kLong)) return x.high == y.high && x.low == y.low;
+    // A long value has more digits than any other.
+    if (!(x.high & y.high & kLong)) return false;
+    const uint64_t textA = x.high & kLongIndex, textB = y.high & kLongIndex;
+    const uint64_t beginA = long_[textA].begin, bytes = LongEnd(textA) - beginA;
+    const uint64_t beginB = other.long_[textB].begin;
+    return other.LongEnd(textB) - beginB == bytes &&
            std::memcmp(texts_.data() + beginA, other.texts_.data() + beginB, static_cast<size_t>(bytes)) == 0;
 }
 
 void PointColumn::Push(int32_t v) {
     if (v == kWide) {
-        PushWide(true, "2147483648");
+        PushWide(true, 0, 0x80000000u);
         return;
     }
     values.push_back(v);
 }
 
-void PointColumn::PushWide(bool negative, std::string_view digits) {
-    const size_t wides = wideIndex_.size(), oldTexts = texts_.size(), oldWraps = wraps_.size();
-    try {
-        // Two characters a byte; a "-" first shifts the digits by half a byte.
-        const size_t n = digits.size(), length = n + (negative ? 1 : 0);
-        unsigned char* out = texts_.Append((length + 1) / 2);
-        const char* d = digits.data();
-        auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
-        size_t j = 0;
-        if (negative) {
-            *out++ = static_cast<unsigned char>(kMinus << 4 | digit(d[0]));
-            j = 1;
-        }
-        for (; j + 1 < n; j += 2) *out++ = static_cast<unsigned char>(digit(d[j]) << 4 | digit(d[j + 1]));
-        if (j < n) *out = static_cast<unsigned char>(digit(d[j]) << 4 | kPad);
-        const uint64_t end = texts_.size();
-        while ((end >> 32) > wraps_.size()) wraps_.push_back(wides);
-        wideEnd_.push_back(static_cast<uint32_t>(end));
-        wideIndex_.push_back(static_cast<uint32_t>(size()) | (negative ? kNegative : 0));
-        values.push_back(kWide);
-    } catch (...) {
-        KeepWides(wides, oldTexts, oldWraps);
-        throw;
-    }
+void PointColumn::TrimMarks() {
+    size_t words = marks_.size();
+    while (words > 0 && marks_[words - 1].wide == 0) --words;
+    marks_.resize(words);
 }
 
-void PointColumn::KeepWides(size_t wides, size_t texts, size_t wraps) {
-    texts_.resize(texts);
-    wraps_.resize(wraps);
-    wideEnd_.resize(wides);
-    wideIndex_.resize(wides);
+void PointColumn::PushWide(bool negative, std::string_view digits) {
+    auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+    if (digits.size() < kLongDigitCount) {
+        uint64_t high = 0, low = 0;
+        for (char c : digits) TimesTenPlus(high, low, digit(c));
+        PushWide(negative, high, low);
+        return;
+    }
+    double number = 0;
+    const bool readable = LongNumber(negative, digits, number);
+    // Two characters a byte; a "-" first shifts the digits by half a byte.
+    const size_t n = digits.size(), length = n + (negative ? 1 : 0);
+    ReserveWide((length + 1) / 2);
+    long_.push_back({texts_.size(), units_.size()});
+    unsigned char* out = texts_.Append((length + 1) / 2);
+    const char* d = digits.data();
+    size_t j = 0;
+    if (negative) {
+        *out++ = static_cast<unsigned char>(kMinus << 4 | digit(d[0]));
+        j = 1;
+    }
+    for (; j + 1 < n; j += 2) *out++ = static_cast<unsigned char>(digit(d[j]) << 4 | digit(d[j + 1]));
+    if (j < n) *out = static_cast<unsigned char>(digit(d[j]) << 4 | kPad);
+    uint64_t bits;
+    std::memcpy(&bits, &number, sizeof bits);
+    AddWide({(negative ? kNegative : 0) | kLong | (readable ? 0 : kOverflows) | (long_.size() - 1), bits});
 }
 
 void PointColumn::Truncate(int32_t n) {
     if (n >= size()) return;
+    for (int32_t i = n; unusual_ > 0 && i < size(); ++i) {
+        if (IsWide(i) && Unusual(WideAt(i))) --unusual_;
+    }
+    const size_t kept = UnitsBefore(n);
     values.resize(n);
-    const size_t kept = FirstWideFrom(n);
-    texts_.resize(kept == 0 ? 0 : static_cast<size_t>(WideEnd(kept - 1)));
-    wideIndex_.resize(kept);
-    wideEnd_.resize(kept);
-    while (!wraps_.empty() && wraps_.back() >= kept) wraps_.pop_back();
+    if (Word(n) < marks_.size()) {
+        // The word of index n keeps the marks before it.
+        marks_.resize(Word(n) + 1);
+        const uint64_t before = (uint64_t{1} << Bit(n)) - 1;
+        marks_.back().wide &= before;
+        marks_.back().negative &= before;
+        marks_.back().big &= before;
+        TrimMarks();
+    }
+    units_.resize(kept);
+    size_t texts = long_.size();
+    while (texts > 0 && long_[texts - 1].unit >= kept) --texts;
+    if (texts < long_.size()) texts_.resize(static_cast<size_t>(long_[texts].begin));
+    long_.resize(texts);
 }
 
 int32_t* PointColumn::AppendBlock(const PointColumn& block) {
     const int32_t base = size();
-    const size_t wides = wideIndex_.size(), oldTexts = texts_.size(), oldWraps = wraps_.size();
-    int32_t* room;
-    try {
+    const size_t first = Word(base), shift = Bit(base);
+    const size_t words = (static_cast<size_t>(base) + 64 * block.marks_.size() + 63) / 64;
+    if (!block.units_.empty()) {
+        // Room in everything first: a block that cannot be had leaves the
+        // column as it was.
+        marks_.reserve(words);
+        units_.reserve(units_.size() + block.units_.size());
+        long_.reserve(long_.size() + block.long_.size());
+        texts_.reserve(texts_.size() + block.texts_.size());
+    }
+    values.reserve(values.size() + block.values.size());
+    if (!block.units_.empty()) {
+        // The block's marks, moved on by `base`, after this column's, which
+        // end at or before the word of index `base`.
+        while (marks_.size() <= first) marks_.push_back({0, 0, 0, units_.size()});
+        uint64_t count = marks_.back().before;
+        for (size_t j = 0; first + j < words; ++j) {
+            if (first + j >= marks_.size()) marks_.push_back({0, 0, 0, count});
+            MarkWord& w = marks_.back();
+            if (j < block.marks_.size()) {
+                w.wide |= block.marks_[j].wide << shift;
+                w.negative |= block.marks_[j].negative << shift;
+                w.big |= block.marks_[j].big << shift;
+            }
+            if (shift != 0 && j > 0 && j - 1 < block.marks_.size()) {
+                w.wide |= block.marks_[j - 1].wide >> (64 - shift);
+                w.negative |= block.marks_[j - 1].negative >> (64 - shift);
+                w.big |= block.marks_[j - 1].big >> (64 - shift);
+            }
+            count += BitCount(w.wide, w.big);
+        }
+        TrimMarks();
+        const size_t units = units_.size(), texts = long_.size();
+        const uint64_t textBytes = texts_.size();
+        uint64_t* room = units_.Append(block.units_.size());
+        std::memcpy(room, block.units_.data(), block.units_.size() * sizeof(uint64_t));
+        for (const LongText& text : block.long_) {
+            long_.push_back({textBytes + text.begin, units + text.unit});
+            room[text.unit] += texts;  // the index of its text
+        }
         if (!block.texts_.empty())
             std::memcpy(texts_.Append(block.texts_.size()), block.texts_.data(), block.texts_.size());
-        for (size_t k = 0; k < block.wideIndex_.size(); ++k) {
-            const uint64_t end = oldTexts + block.WideEnd(k);
-            while ((end >> 32) > wraps_.size()) wraps_.push_back(wideIndex_.size());
-            wideEnd_.push_back(static_cast<uint32_t>(end));
-            const uint32_t index = block.wideIndex_[k];
-            wideIndex_.push_back(((index & ~kNegative) + static_cast<uint32_t>(base)) | (index & kNegative));
-        }
-        room = values.Append(block.values.size());
-    } catch (...) {
-        KeepWides(wides, oldTexts, oldWraps);
-        throw;
+        unusual_ += block.unusual_;
     }
-    return room;
+    return values.Append(block.values.size());
 }
 
 // --- PenColumn ---------------------------------------------------------------
@@ -325,6 +360,9 @@ void PenColumn::CopyChanges(const PenColumn& block, Room room) {
 namespace {
 // Below this a digit list still fits 64 bits after one more digit.
 constexpr uint64_t kLongDigits = 100000000000000000ULL;  // 10^17
+// Of a value kept as a number past its first 18 digits, the most digits after them.
+constexpr int kTailDigits = 19;
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // Past its third character a command's length no longer matters.
 constexpr int kLongCommand = 4;
 }  // namespace
@@ -383,14 +421,12 @@ void PltPointReader::StoreValue(bool isX) {
     int list = isX ? 0 : 1;
     PointColumn& column = isX ? x_ : y_;
     if (longDigits_[list]) {
-        column.PushWide(negative_, longText_[list]);
-        longText_[list].clear();
-        longDigits_[list] = false;
+        PushLong(list, negative_);
     } else if (digits_[list] <= 2147483647ULL) {
         int32_t v = static_cast<int32_t>(digits_[list]);
         column.Push(negative_ ? -v : v);
     } else {
-        column.PushWide(negative_, std::to_string(digits_[list]));
+        column.PushWide(negative_, 0, digits_[list]);
     }
     // Each X value carries its command's pen. (The pen array is also cut
     // and grown at every Y value, but every index up to the last X value is
@@ -435,11 +471,12 @@ inline void PltPointReader::Char(char c) {
     if (c >= '0' && c <= '9') {
         int list = xFlag_ ? 0 : 1;
         if (longDigits_[list]) {
-            longText_[list].push_back(c);
+            TakeLongDigits(list, &c, &c + 1);
         } else if (digits_[list] >= kLongDigits) {
             longDigits_[list] = true;
-            longText_[list] = std::to_string(digits_[list]);
-            longText_[list].push_back(c);
+            longTail_[list] = 0;
+            longTailDigits_[list] = 0;
+            TakeLongDigits(list, &c, &c + 1);
         } else {
             digits_[list] = digits_[list] * 10 + static_cast<uint64_t>(c - '0');
         }
@@ -452,31 +489,93 @@ inline void PltPointReader::Char(char c) {
 }
 
 namespace {
-// The digits at `at`, when fewer than eight are followed by something else
-// in its eight bytes (a value of a job nearly always is): their count, and
-// their value in `value`. Eight when they run on (nothing read then).
-inline int ShortDigitRun(const char* at, uint64_t& value) {
+// The eight bytes at `at` less '0' each, the first byte the lowest.
+inline uint64_t DigitBytes(const char* at) {
     uint64_t bytes;
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte read is the lowest");
     std::memcpy(&bytes, at, 8);
-    // The first byte outside '0' .. '9' has its high bit set in `outside`
-    // (a borrow or carry only reaches the bytes after it, which go unread).
-    const uint64_t digits = bytes - 0x3030303030303030ULL;
-    const uint64_t outside = (digits | (digits + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
-    if (outside == 0) return 8;
+    return bytes - 0x3030303030303030ULL;
+}
+// The first byte outside '0' .. '9' has its high bit set here (a borrow or
+// carry only reaches the bytes after it).
+inline uint64_t Outside(uint64_t digits) {
+    return (digits | (digits + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+}
+// The value of eight digit bytes, the first the highest: pairs, fours and
+// the eight combined.
+inline uint64_t DigitsValue(uint64_t digits) {
+    uint64_t v = digits * 10 + (digits >> 8);
+    return (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+
+// The digits at `at`, when fewer than eight are followed by something else
+// in its eight bytes (a value of a job nearly always is): their count, and
+// their value in `value` (unset when there are none). Eight when they run
+// on, with the value of those eight.
+inline int ShortDigitRun(const char* at, uint64_t& value) {
+    const uint64_t digits = DigitBytes(at);
+    const uint64_t outside = Outside(digits);
+    if (outside == 0) {
+        value = DigitsValue(digits);
+        return 8;
+    }
     const int run = __builtin_ctzll(outside) / 8;
     if (run == 0) return 0;
-    // The run's digits at the top, zeros (leading zeros of the number) below;
-    // then pairs, fours and the eight combined.
-    uint64_t v = digits << (8 * (8 - run));
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
-        32;
-    value = v;
+    // The run's digits at the top, zeros (leading zeros of the number)
+    // below; the bytes after the run go unread.
+    value = DigitsValue(digits << (8 * (8 - run)));
     return run;
 }
 }  // namespace
+
+inline const char* PltPointReader::TakeLongDigits(int list, const char* at, const char* const end) {
+    if (!longText_[list].empty()) return TakeLongText(list, at, end);
+    // Up to 19 digits after the first 18 the value is held as a number.
+    uint64_t tail = longTail_[list], eight;
+    int n = longTailDigits_[list];
+    while (n <= kTailDigits - 8 && end - at >= 8) {
+        const int run = ShortDigitRun(at, eight);
+        if (run == 0) break;
+        tail = tail * kPowersOfTen[run] + eight;
+        n += run;
+        at += run;
+        if (run < 8) break;  // and something else follows
+    }
+    for (; n < kTailDigits && at < end && IsDigit(*at); ++at, ++n) tail = tail * 10 + static_cast<uint64_t>(*at - '0');
+    longTail_[list] = tail;
+    longTailDigits_[list] = n;
+    if (at == end || !IsDigit(*at)) return at;
+    return TakeLongText(list, at, end);
+}
+
+const char* PltPointReader::TakeLongText(int list, const char* at, const char* const end) {
+    if (longText_[list].empty()) {
+        // A 38th digit: the value is held as its text from here on.
+        const std::string tail = std::to_string(longTail_[list]);
+        longText_[list] = std::to_string(digits_[list]);
+        longText_[list].append(static_cast<size_t>(kTailDigits) - tail.size(), '0');
+        longText_[list] += tail;
+    }
+    const char* const from = at;
+    while (at < end && IsDigit(*at)) ++at;
+    longText_[list].append(from, at);
+    return at;
+}
+
+inline void PltPointReader::PushLong(int list, bool negative) {
+    PointColumn& column = list == 0 ? x_ : y_;
+    if (longText_[list].empty()) {
+        uint64_t high, low;
+        MultiplyAdd(digits_[list], kPowersOfTen[longTailDigits_[list]], longTail_[list], high, low);
+        column.PushWide(negative, high, low);
+    } else {
+        column.PushWide(negative, longText_[list]);
+        longText_[list].clear();
+    }
+    longDigits_[list] = false;
+}
 
 const char* PltPointReader::TakePairs(const char* at, const char* const end, char pen) {
     // Most of a job is pairs of values of a few digits, each ended by a
@@ -618,45 +717,68 @@ void PltPointReader::Feed(const char* data, size_t size) {
                 continue;
             }
         }
-        // Values and their separators are most of a job: a value that fits
-        // and is ended by a separator is taken here in one go, the reader's
-        // state held in locals meanwhile. (No value here is a long one: a
-        // long value is only begun, and ended, character by character.)
-        if (command_ >= 2 && pen_ != kPenNone && !longDigits_[0] && !longDigits_[1]) {
+        // Values and their separators are most of a job: a value that is
+        // ended by a separator is taken here in one go, the reader's state
+        // held in locals meanwhile. (The other list holds no digits here:
+        // only a ";" leaves it any, and the next command clears them.)
+        if (command_ >= 2 && pen_ != kPenNone) {
             const char* const from = at;
             bool xFlag = xFlag_, negative = negative_;
             const char pen = pen_;
             for (;;) {
                 const int list = xFlag ? 0 : 1;
                 uint64_t value = digits_[list];
-                int run = 8;
-                if (value == 0 && end - at >= 8) run = ShortDigitRun(at, value);
-                if (run < 8) {
-                    at += run;
-                } else {
-                    while (at < end && static_cast<unsigned char>(*at - '0') < 10 && value < kLongDigits) {
-                        value = value * 10 + static_cast<uint64_t>(*at - '0');
-                        ++at;
+                bool isLong = longDigits_[list];
+                if (!isLong) {
+                    int run = 8;
+                    if (value == 0 && end - at >= 8) {
+                        run = ShortDigitRun(at, value);
+                        at += run;
+                    }
+                    if (run == 8) {
+                        // More may follow: eight digits at a time while all
+                        // of them would still be taken one by one.
+                        uint64_t eight;
+                        while (value < kPowersOfTen[9] && end - at >= 8 && ShortDigitRun(at, eight) == 8) {
+                            value = value * kPowersOfTen[8] + eight;
+                            at += 8;
+                        }
+                        while (at < end && static_cast<unsigned char>(*at - '0') < 10 && value < kLongDigits) {
+                            value = value * 10 + static_cast<uint64_t>(*at - '0');
+                            ++at;
+                        }
+                        if (at < end && static_cast<unsigned char>(*at - '0') < 10) {
+                            isLong = longDigits_[list] = true;
+                            digits_[list] = value;
+                            longTail_[list] = 0;
+                            longTailDigits_[list] = 0;
+                        }
                     }
                 }
-                if (at == end || (*at != ',' && *at != ' ') || value > 2147483647ULL) {
+                if (isLong) at = TakeLongDigits(list, at, end);
+                if (at == end || (*at != ',' && *at != ' ')) {
                     digits_[list] = value;
                     break;
                 }
-                const int32_t v = static_cast<int32_t>(value);
-                if (list == 0) {
-                    x_.values.push_back(negative ? -v : v);
-                    pens_.push_back(pen);
+                PointColumn& column = list == 0 ? x_ : y_;
+                const bool wide = isLong || value > 2147483647ULL;
+                if (isLong) {
+                    PushLong(list, negative);
+                } else if (wide) {
+                    column.PushWide(negative, 0, value);
                 } else {
-                    y_.values.push_back(negative ? -v : v);
+                    const int32_t v = static_cast<int32_t>(value);
+                    column.values.push_back(negative ? -v : v);
                 }
+                if (list == 0) pens_.push_back(pen);
                 digits_[list] = 0;
                 negative = false;
                 xFlag = !xFlag;
                 ++at;
                 // A command that goes on after a pair read here (one pair
-                // a command is another common job) mostly goes on in pairs.
-                if (list == 1) at = TakePairs(at, end, pen);
+                // a command is another common job) mostly goes on in pairs;
+                // one of wide values, with wide values.
+                if (list == 1 && !wide) at = TakePairs(at, end, pen);
             }
             xFlag_ = xFlag;
             negative_ = negative;

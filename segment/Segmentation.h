@@ -77,6 +77,7 @@ public:
     const T* begin() const { return data_; }
     const T* end() const { return data_ + size_; }
     const T& back() const { return data_[size_ - 1]; }
+    T& back() { return data_[size_ - 1]; }
     void reserve(size_t n) {
         if (n > capacity_) Grow(n);
     }
@@ -146,7 +147,7 @@ public:
     int32_t size() const { return static_cast<int32_t>(values.size()); }
     bool IsWide(int32_t i) const { return values[i] == kWide; }
     // Whether reading the value as a number succeeds.
-    bool Readable(int32_t i) const { return !IsWide(i) || WideReadable(WideAt(i)); }
+    bool Readable(int32_t i) const { return !IsWide(i) || !(WideAt(i).high & kOverflows); }
     // The value read as a number (double). Throws ProgramError 6 (Overflow)
     // for a value beyond the double range.
     double Number(int32_t i) const {
@@ -171,9 +172,13 @@ public:
             level = v;
             return true;
         }
-        const size_t k = WideAt(i);
-        if (!WideReadable(k)) return false;
-        level = WideLevel(k);
+        if (unusual_ == 0) {
+            level = (marks_[Word(i)].negative >> Bit(i)) & 1 ? -kBeyond : kBeyond;
+            return true;
+        }
+        const Wide w = WideAt(i);
+        if (w.high & kOverflows) return false;
+        level = WideLevel(w);
         return true;
     }
     // Whether the decimal texts of two values are the same.
@@ -181,6 +186,12 @@ public:
     std::string Text(int32_t i) const;
 
     void Push(int32_t v);
+    // A wide value of fewer than 38 digits, by its magnitude's high and low
+    // 64 bits.
+    void PushWide(bool negative, uint64_t high, uint64_t low) {
+        ReserveWide(0);
+        AddWide({high | (negative ? kNegative : 0), low});
+    }
     // digits: decimal digits without leading zeros (non-empty, not "0").
     void PushWide(bool negative, std::string_view digits);
     void Truncate(int32_t n);
@@ -190,39 +201,118 @@ public:
     int32_t* AppendBlock(const PointColumn& block);
     void Clear() {
         values.clear();
-        wideIndex_.clear();
-        wideEnd_.clear();
-        wraps_.clear();
+        marks_.clear();
+        units_.clear();
+        long_.clear();
         texts_.clear();
+        unusual_ = 0;
     }
 
 private:
-    // The wide values, k = 0, 1, ... in index order. The text of each is
-    // held in half-bytes, two characters a byte: a digit as itself, "-" as
-    // 0xA, and 0xF after the last character of an odd count. Equal texts
-    // are then equal bytes. The texts follow one another, each ending where
-    // the next starts; an end is held in 32 bits, and `wraps_` lists the
-    // first k of every further 2^32 bytes.
-    size_t WideAt(int32_t i) const;
-    size_t FirstWideFrom(int32_t i) const;  // the first k of index i or more
-    uint64_t WideBegin(size_t k) const { return k == 0 ? 0 : WideEnd(k - 1); }
-    uint64_t WideEnd(size_t k) const { return wraps_.empty() ? wideEnd_[k] : WrappedEnd(k); }
-    uint64_t WrappedEnd(size_t k) const;
-    size_t TextLength(size_t k) const;
-    bool WideReadable(size_t k) const;
-    double WideNumber(size_t k) const;
-    double WideLevel(size_t k) const;  // of a readable value
-    [[noreturn]] static void ThrowOverflow();
-    // Takes back what a failed addition of wide values had added.
-    void KeepWides(size_t wides, size_t texts, size_t wraps);
+    static constexpr double kBeyond = 0x1p40;  // beyond every 32-bit value
+    static size_t Word(int32_t i) { return static_cast<uint32_t>(i) / 64; }
+    static unsigned Bit(int32_t i) { return static_cast<uint32_t>(i) % 64; }
+    // The wide values follow one another in `units_` in index order, one
+    // or two 8-byte units each, and are found from an index in constant
+    // time: bit i % 64 of word i / 64 is set for a wide value at index i,
+    // in `big` too for one of two units, and each word counts the units
+    // before it. The words end with the one of the last wide value, so that
+    // a wide value added later changes no count. The sign of each is marked
+    // beside it.
+    struct MarkWord {
+        uint64_t wide, negative, big;
+        uint64_t before;
+    };
+    size_t UnitAt(int32_t i) const {
+        const MarkWord& w = marks_[Word(i)];
+        const uint64_t below = (uint64_t{1} << Bit(i)) - 1;
+        return static_cast<size_t>(w.before) + BitCount(w.wide & below, w.big & below);
+    }
+    size_t UnitsBefore(int32_t i) const { return Word(i) < marks_.size() ? UnitAt(i) : units_.size(); }
+    // The set bits of a and b together.
+    static size_t BitCount(uint64_t a, uint64_t b) {
+        // Each nibble's count of each, then both in one nibble (at most 8).
+        a -= (a >> 1) & 0x5555555555555555ULL;
+        b -= (b >> 1) & 0x5555555555555555ULL;
+        a = (a & 0x3333333333333333ULL) + ((a >> 2) & 0x3333333333333333ULL) + (b & 0x3333333333333333ULL) +
+            ((b >> 2) & 0x3333333333333333ULL);
+        a = (a & 0x0F0F0F0F0F0F0F0FULL) + ((a >> 4) & 0x0F0F0F0F0F0F0F0FULL);
+        return static_cast<size_t>((a * 0x0101010101010101ULL) >> 56);
+    }
+    // Drops the words after the last one with a wide value.
+    void TrimMarks();
+    // Room in everything first: a value that cannot be had leaves the
+    // column as it was.
+    void ReserveWide(size_t textBytes) {
+        marks_.reserve(Word(size()) + 1);
+        units_.reserve(units_.size() + 2);
+        if (textBytes > 0) {
+            long_.reserve(long_.size() + 1);
+            texts_.reserve(texts_.size() + textBytes);
+        }
+        values.reserve(values.size() + 1);
+    }
 
-    // The index of each (ascending), with kNegative set for a negative
-    // value: its side of a border is known without its text.
-    static constexpr uint32_t kNegative = 0x80000000u;
-    PlainArray<uint32_t> wideIndex_;
-    PlainArray<uint32_t> wideEnd_;
-    std::vector<size_t> wraps_;
+    // A wide value of fewer than 38 digits (nearly all of them) is its
+    // magnitude itself, below 2^126: its text and its number follow from it,
+    // and equal texts are equal bytes. A longer one is `kLong`: its number
+    // (or kOverflows) worked out once when kept, and the index of its text
+    // in `long_`. One below 2^63 is kept in one unit (with its sign in the
+    // top bit), any other in two (high, low).
+    struct Wide {
+        uint64_t high, low;  // magnitude: high bits 0..61; long: low = the number's bits
+    };
+    static constexpr uint64_t kNegative = uint64_t{1} << 63, kLong = uint64_t{1} << 62,
+                              kOverflows = uint64_t{1} << 61, kLongIndex = kOverflows - 1;
+    // The wide value at index i.
+    Wide WideAt(int32_t i) const {
+        const size_t unit = UnitAt(i);
+        if ((marks_[Word(i)].big >> Bit(i)) & 1) return {units_[unit], units_[unit + 1]};
+        return {units_[unit] & kNegative, units_[unit] & ~kNegative};
+    }
+    double WideNumber(const Wide& w) const;
+    static double WideLevel(const Wide& w);  // of a readable value
+    std::string WideText(const Wide& w) const;
+    // Unreadable, or -2147483648 (the one wide value a 32-bit value can equal).
+    static bool Unusual(const Wide& w) {
+        return (w.high & kOverflows) != 0 || (w.high == kNegative && w.low == 0x80000000u);
+    }
+    [[noreturn]] static void ThrowOverflow();
+    // Adds a wide value at index size(), its room reserved.
+    void AddWide(const Wide& w) {
+        const int32_t i = size();
+        while (marks_.size() <= Word(i)) marks_.push_back({0, 0, 0, units_.size()});
+        MarkWord& mark = marks_.back();
+        mark.wide |= uint64_t{1} << Bit(i);
+        mark.negative |= (w.high >> 63) << Bit(i);
+        if ((w.high & ~kNegative) == 0 && !(w.low & kNegative)) {
+            units_.push_back(w.high | w.low);
+        } else {
+            mark.big |= uint64_t{1} << Bit(i);
+            units_.push_back(w.high);
+            units_.push_back(w.low);
+        }
+        values.push_back(kWide);
+        if (Unusual(w)) ++unusual_;
+    }
+
+    // The texts of the long values, held in half-bytes, two characters a
+    // byte: a digit as itself, "-" as 0xA, and 0xF after the last character
+    // of an odd count. Equal texts are then equal bytes. Each starts where
+    // the one before ends.
+    struct LongText {
+        uint64_t begin;  // in texts_
+        uint64_t unit;   // its wide value's first
+    };
+    uint64_t LongEnd(uint64_t text) const { return text + 1 < long_.size() ? long_[text + 1].begin : texts_.size(); }
+
+    PlainArray<MarkWord> marks_;
+    PlainArray<uint64_t> units_;
+    PlainArray<LongText> long_;
     PlainArray<unsigned char> texts_;
+    // How many wide values are Unusual: while none is, a wide value's level
+    // is its sign's.
+    size_t unusual_ = 0;
 };
 
 // Pen states as one byte: the empty text, "U" or "D".
@@ -641,6 +731,12 @@ public:
 private:
     void Char(char c);
     void StoreValue(bool isX);
+    // Takes the digits from `at` on into the long value of list `list`;
+    // gives where they end.
+    const char* TakeLongDigits(int list, const char* at, const char* end);
+    const char* TakeLongText(int list, const char* at, const char* end);
+    // Adds the long value of list `list` to its column.
+    void PushLong(int list, bool negative);
     // Takes the pairs of short values from `at` on; gives where they end.
     const char* TakePairs(const char* at, const char* end, char pen);
     // Takes the commands of one pair of short values from `at` on, with the
@@ -656,6 +752,11 @@ private:
     bool xFlag_ = true, negative_ = false;
     bool longDigits_[2] = {false, false};
     uint64_t digits_[2] = {0, 0};
+    // A long value (more digits than digits_ holds; it keeps the first 18):
+    // the digits after those, up to 19 of them, and from 38 digits on its
+    // whole text.
+    uint64_t longTail_[2] = {0, 0};
+    int longTailDigits_[2] = {0, 0};
     std::string longText_[2];
     // Sizes at the start of the current command, to drop it when unfinished
     // (-1 in a block reader until its first ";": the command began before).

@@ -193,6 +193,8 @@ TEST(PltReader, ValuesKeptAsideReadAsTheirText) {
         "18446744073709551615", "18446744073709551616",
         // Halfway between two doubles: the even one.
         "18446744073709553664", "18446744073709555712", "-18446744073709553665",
+        // The longest kept as a number, and the shortest kept as text.
+        "9999999999999999999999999999999999999", "-10000000000000000000000000000000000000",
         "99999999999999999999999999999999999999", "170141183460469231731687303715884105727",
         "170141183460469231731687303715884105728", "999999999999999999999999999999999999999",
         "1" + std::string(308, '0'), "-" + std::string(308, '9'), std::string(309, '9'),
@@ -273,6 +275,87 @@ TEST(PltReader, ReferenceReaderAgrees) {
     }
 }
 
+// A column's wide values, found from their index, stay those of their
+// index however the column was built: values added one by one, blocks of
+// another column added after it at any index, and cuts anywhere, with
+// values of both kinds crossing every 64 indices.
+TEST(PltReader, ColumnsKeepTheirWideValuesThroughBlocksAndCuts) {
+    std::mt19937 rng(20261216);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // A value's text, the way it is added, and the column's model.
+    auto add = [&](PointColumn& column, std::vector<std::string>& model) {
+        const int kind = pick(0, 9);
+        if (kind < 3) {
+            const int32_t v = kind == 0 ? INT32_MIN : pick(-5000, 5000);
+            column.Push(v);
+            model.push_back(std::to_string(v));
+            return;
+        }
+        const bool negative = pick(0, 1) == 1;
+        std::string digits;
+        switch (kind) {
+            case 3: digits = "2147483648"; break;
+            case 4: digits = std::string(static_cast<size_t>(pick(309, 400)), '9'); break;  // some overflow
+            default:
+                digits = std::to_string(pick(1, 9));
+                for (int n = pick(10, 44); n > 0; --n) digits += static_cast<char>('0' + pick(0, 9));
+        }
+        column.PushWide(negative, digits);
+        model.push_back((negative ? "-" : "") + digits);
+    };
+    auto check = [](const PointColumn& column, const std::vector<std::string>& model) {
+        ASSERT_EQ(static_cast<int32_t>(model.size()), column.size());
+        for (int32_t i = 0; i < column.size(); ++i) {
+            const std::string& text = model[static_cast<size_t>(i)];
+            ASSERT_EQ(text, column.Text(i)) << i;
+            errno = 0;
+            const double number = std::strtod(text.c_str(), nullptr);
+            const bool readable = errno != ERANGE;
+            ASSERT_EQ(readable, column.Readable(i)) << text;
+            if (readable) {
+                ASSERT_EQ(number, column.Number(i)) << text;
+                for (double border : {-2147483648.0, 0.0}) {
+                    ASSERT_EQ(number < border, column.Level(i) < border) << text;
+                    ASSERT_EQ(number > border, column.Level(i) > border) << text;
+                }
+            } else {
+                ASSERT_THROW(column.Level(i), ProgramError) << text;
+            }
+            if (i > 0) {
+                ASSERT_EQ(model[static_cast<size_t>(i) - 1] == text, column.SameText(i - 1, column, i)) << i;
+            }
+        }
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        PointColumn column;
+        std::vector<std::string> model;
+        for (int step = pick(1, 12); step > 0; --step) {
+            switch (pick(0, 3)) {
+                case 0: {
+                    const int32_t n = pick(0, column.size());
+                    column.Truncate(n);
+                    model.resize(static_cast<size_t>(n));
+                    break;
+                }
+                case 1: {
+                    PointColumn block;
+                    std::vector<std::string> blockModel;
+                    for (int k = pick(0, 200); k > 0; --k) add(block, blockModel);
+                    int32_t* room = column.AppendBlock(block);
+                    std::copy(block.values.begin(), block.values.end(), room);
+                    model.insert(model.end(), blockModel.begin(), blockModel.end());
+                    break;
+                }
+                default:
+                    for (int k = pick(0, 150); k > 0; --k) add(column, model);
+            }
+            check(column, model);
+            if (testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
 // Long commands are read a pair of values at a time where they allow it,
 // and runs of commands of one pair whole, with the line breaks between them:
 // what breaks a run of pairs (a value of eight digits or more, a sign, a
@@ -287,6 +370,16 @@ TEST(PltReader, RunsOfPairsReadAsValueByValue) {
             case 1: return "-" + std::to_string(pick(0, 9999));
             case 2: return std::to_string(pick(0, 999)) + "\r\n" + std::to_string(pick(0, 99));
             case 3: return std::string(static_cast<size_t>(pick(2, 9)), '0') + std::to_string(pick(1, 99));
+            case 4:
+            case 5: {
+                // Beyond 32 bits, up to past the 37 digits kept as a number;
+                // leading zeros and a line break now and then.
+                std::string digits(static_cast<size_t>(pick(0, 3) == 0 ? pick(1, 20) : 0), '0');
+                digits += static_cast<char>('0' + pick(1, 9));
+                for (int n = pick(9, 44); n > 0; --n) digits += static_cast<char>('0' + pick(0, 9));
+                if (pick(0, 5) == 0) digits.insert(static_cast<size_t>(pick(1, static_cast<int>(digits.size()) - 1)), "\r\n");
+                return (pick(0, 2) == 0 ? "-" : "") + digits;
+            }
             default: return std::to_string(pick(0, 9999999) >> pick(0, 22));
         }
     };
