@@ -317,12 +317,19 @@ struct PlotPoints {
     // Y as far as the band's sides need it.
     double YLevel(int32_t i) const { return y.Level(i); }
     bool Wide(int32_t i) const { return x.IsWide(i) || y.IsWide(i); }
-    // The side of `band` that every point of block b lies on, 0 if not one.
-    int BlockSide(int32_t b, const Band& band) const {
-        if (!blocks || static_cast<size_t>(b) >= blocks->low.size()) return 0;
-        if (blocks->high[b] < band.lo) return -1;
-        if (blocks->low[b] > band.hi) return 1;
-        return 0;
+    // When the points from k on make a whole span or block, ending at b at
+    // the latest, every point of which lies on one side of `band`: that
+    // side, with the span's or block's last point in `last`; else 0.
+    int PassOver(int32_t k, int32_t b, const Band& band, int32_t& last) const {
+        if (!blocks) return 0;
+        auto side = [&](const PlainArray<int32_t>& low, const PlainArray<int32_t>& high, int32_t points) {
+            if (k % points != 0 || k + points - 1 > b || static_cast<size_t>(k / points) >= low.size()) return 0;
+            const size_t n = static_cast<size_t>(k / points);
+            last = k + points - 1;
+            return high[n] < band.lo ? -1 : (low[n] > band.hi ? 1 : 0);
+        };
+        if (const int spanSide = side(blocks->spanLow, blocks->spanHigh, YBlocks::kSpanPoints)) return spanSide;
+        return side(blocks->low, blocks->high, YBlocks::kPoints);
     }
 };
 
@@ -335,7 +342,6 @@ struct PartWorkPoints {
     double Y(int32_t i) const { return pts.Y(i, at); }
     double YLevel(int32_t i) const { return i <= pts.lastPlotIndex ? pts.y->Level(i) : pts.Y(i, at); }
     bool Wide(int32_t i) const { return pts.IsWideX(i) || pts.IsWideY(i); }
-    int BlockSide(int32_t, const Band&) const { return 0; }
 };
 
 // The two pen-down points of one bridging group (points 2 and 3), as 0 and 1.
@@ -348,7 +354,6 @@ struct GroupStroke {
     double Y(int32_t i) const { return y[i]; }
     double YLevel(int32_t i) const { return y[i]; }
     bool Wide(int32_t) const { return false; }
-    int BlockSide(int32_t, const Band&) const { return 0; }
 };
 
 class StrokeWalk {
@@ -413,15 +418,13 @@ private:
         const int32_t* ys = PltY.values.data();
         while (j < b) {
             const int32_t k = j + 1;
-            // A long stroke passes most bands far away: whole blocks of
-            // points on one side are passed over at once.
-            if (k % YBlocks::kPoints == 0 && k + YBlocks::kPoints - 1 <= b) {
-                const int blockSide = pts.BlockSide(k / YBlocks::kPoints, band_);
-                if (blockSide != 0) {
-                    before = blockSide;
-                    j = k + YBlocks::kPoints - 1;
-                    continue;
-                }
+            // A long stroke passes most bands far away: whole spans and
+            // blocks of points on one side are passed over at once.
+            int32_t last;
+            if (const int side = pts.PassOver(k, b, band_, last)) {
+                before = side;
+                j = last;
+                continue;
             }
             // A value kept aside is left to the walk, which reads it in turn.
             const int32_t y = ys[k];
@@ -884,6 +887,19 @@ void BuildPlan(int pieces = 1, const SideBySide& run = OneAfterAnother, int32_t 
             blockLowX[b] = lowX;
         }
     });
+    constexpr size_t kSpanBlocks = YBlocks::kSpanPoints / YBlocks::kPoints;
+    const size_t spans = blocks / kSpanBlocks;
+    int32_t* const spanLow = yBlocks.spanLow.Append(spans);
+    int32_t* const spanHigh = yBlocks.spanHigh.Append(spans);
+    for (size_t span = 0; span < spans; ++span) {
+        int32_t low = INT32_MAX, high = INT32_MIN;
+        for (size_t b = span * kSpanBlocks; b < (span + 1) * kSpanBlocks; ++b) {
+            low = std::min(low, blockLow[b]);
+            high = std::max(high, blockHigh[b]);
+        }
+        spanLow[span] = low;
+        spanHigh[span] = high;
+    }
 
     // Beyond any real job's part count every part looks at every stroke's
     // range, held per stroke.

@@ -862,6 +862,10 @@ struct YBlocks {
     static constexpr int32_t kPoints = 64;
     PlainArray<int32_t> low, high;
     PlainArray<int32_t> lowX;
+    // The same over spans of 64 blocks, which a long stroke passes in one
+    // step in the many bands it does not reach.
+    static constexpr int32_t kSpanPoints = 64 * kPoints;
+    PlainArray<int32_t> spanLow, spanHigh;
 };
 
 // The parts whose bands Y values lo .. hi can reach, exactly: the first part

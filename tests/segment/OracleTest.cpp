@@ -186,6 +186,9 @@ TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
         int32_t parts;
         int step;            // the most a Y moves between points, up or down in turn
         const char* oddY;    // put in place of one Y, if any
+        int points = 200;    // a stroke has this many points and up to 100 more
+        int low = -50, high = 1250;  // where its Y turns back (from its middle on, 700 higher when `moves`)
+        bool moves = false;
     };
     const Case cases[] = {
         {__LINE__, 3, 40, nullptr},
@@ -196,6 +199,16 @@ TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
                           "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"
                           "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"
                           "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"},
+        // Strokes of thousands of points kept to a few bands for long
+        // stretches, which the other parts pass in whole spans, before they
+        // climb through the bands above.
+        {__LINE__, 12, 15, nullptr, 20000, 0, 330, true},
+        {__LINE__, 12, 15, "99999999999", 20000, 0, 330, true},
+        {__LINE__, 12, 15, "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+                           "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+                           "9999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+                           "9999999999999999999999999999999999999999999999999999999999999999999999999999999999",
+         20000, 0, 330, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -205,11 +218,18 @@ TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
         job.maxBridgePoints = 4000;  // a far Y bridges bands by the million
         std::string plot = "IN;";
         for (int stroke = 0; stroke < 2; ++stroke) {
-            int y = pick(-100, 1300), direction = 1;
+            int y = pick(c.low - 50, c.high + 50), direction = 1;
             plot += "PU0," + std::to_string(y) + ";PD";
-            const int points = pick(200, 300), odd = c.oddY ? pick(100, points - 1) : -1;
+            const int points = pick(c.points, c.points + 100), odd = c.oddY ? pick(100, points - 1) : -1;
+            int low = c.low, high = c.high;
             for (int i = 0; i < points; ++i) {
-                if (y > 1250 || y < -50) direction = -direction;
+                if (c.moves && i == points / 2) {
+                    low += 700;
+                    high += 700;
+                    direction = 1;
+                }
+                // (Climbing to its new range, it keeps on up.)
+                if (y > high || (y < low && !(c.moves && direction > 0))) direction = -direction;
                 y += direction * pick(0, c.step);
                 plot += (i ? "," : "") + std::to_string(i) + "," + (i == odd ? c.oddY : std::to_string(y));
             }
@@ -223,6 +243,30 @@ TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
             EXPECT_EQ(expected.files, actual.files) << writing.Describe();
             EXPECT_EQ(expected.messages, actual.messages) << writing.Describe();
         }
+    }
+}
+
+// A stroke that lies below a band for thousands of points and steps into it
+// right after a whole span of them: the crossing is where the walk, point by
+// point, would have it (from below, at the band's lower border).
+TEST(AgainstReference, StrokeEnteringABandRightAfterASpan) {
+    MemoryPlatform platform;
+    SetPlatform(&platform);
+    WritingParts writing;
+    literal::Job job;
+    job.partCount = 12;
+    job.topMm = 1200 / 40.0;
+    // The plot's points are numbered from 1 after the origin: points 4096
+    // to 8191 make one span, and point 8192 lies inside the second band.
+    std::string plot = "IN;PU0,50;PD";
+    for (int i = 2; i <= 8200; ++i) plot += (i > 2 ? "," : "") + std::to_string(i) + "," + (i < 8192 ? "50" : "150");
+    job.plot = plot + ";PU;";
+    const literal::Outcome expected = literal::Split(job);
+    for (const Writing& w : kLongStrokeWritings) {
+        writing.Set(w.workers, w.slicePoints);
+        const literal::Outcome actual = RunProduct(job, platform);
+        EXPECT_EQ(expected.files, actual.files) << writing.Describe();
+        EXPECT_EQ(expected.messages, actual.messages) << writing.Describe();
     }
 }
 
