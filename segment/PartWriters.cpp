@@ -321,7 +321,8 @@ struct PlotPoints {
     // the latest, every point of which lies on one side of `band`: that
     // side, with the span's or block's last point in `last`; else 0.
     int PassOver(int32_t k, int32_t b, const Band& band, int32_t& last) const {
-        if (!blocks) return 0;
+        // (Every span starts a block.)
+        if (!blocks || k % YBlocks::kPoints != 0) return 0;
         auto side = [&](const PlainArray<int32_t>& low, const PlainArray<int32_t>& high, int32_t points) {
             if (k % points != 0 || k + points - 1 > b || static_cast<size_t>(k / points) >= low.size()) return 0;
             const size_t n = static_cast<size_t>(k / points);
