@@ -577,6 +577,14 @@ inline void PltPointReader::PushLong(int list, bool negative) {
     longDigits_[list] = false;
 }
 
+PltPointReader::PairRoom PltPointReader::NewPairBatch() {
+    // (Room in both first: nothing is appended when it cannot be had.)
+    x_.values.reserve(x_.values.size() + kPairBatch);
+    y_.values.reserve(y_.values.size() + kPairBatch);
+    int32_t* const xs = x_.values.Append(kPairBatch);
+    return {xs, y_.values.Append(kPairBatch)};
+}
+
 const char* PltPointReader::TakePairs(const char* at, const char* const end, char pen) {
     // Most of a job is pairs of values of a few digits, each ended by a
     // separator: an X, its pen and its Y are taken in one go, written
@@ -584,7 +592,6 @@ const char* PltPointReader::TakePairs(const char* at, const char* const end, cha
     // Whatever else comes (a value of eight digits or more, a sign, the
     // command's end) is left to the reader's other ways, with the reader
     // as a pair leaves it.
-    constexpr size_t kBatch = 256;
     int32_t* xs = nullptr;
     int32_t* ys = nullptr;
     size_t n = 0, room = 0;  // pairs in the batch, and its room
@@ -603,13 +610,11 @@ const char* PltPointReader::TakePairs(const char* at, const char* const end, cha
         if (yRun == 0 || yRun == 8 || (second[yRun] != ',' && second[yRun] != ' ')) break;
         if (n == room) {
             settle();
-            // (Room in both first: nothing is appended when it cannot be had.)
-            x_.values.reserve(x_.values.size() + kBatch);
-            y_.values.reserve(y_.values.size() + kBatch);
-            xs = x_.values.Append(kBatch);
-            ys = y_.values.Append(kBatch);
+            const PairRoom batch = NewPairBatch();
+            xs = batch.xs;
+            ys = batch.ys;
             n = 0;
-            room = kBatch;
+            room = kPairBatch;
         }
         xs[n] = static_cast<int32_t>(x);
         ys[n] = static_cast<int32_t>(y);
@@ -642,7 +647,6 @@ const char* PltPointReader::TakeOnePairCommands(const char* at, const char* cons
     // whole in the bytes, is taken in one go, written straight into room set
     // aside in the columns for a batch of them, and leaves the reader as
     // their characters one by one would.
-    constexpr size_t kBatch = 256;
     int32_t* xs = nullptr;
     int32_t* ys = nullptr;
     size_t n = 0, room = 0;  // pairs in the batch, and its room
@@ -669,13 +673,11 @@ const char* PltPointReader::TakeOnePairCommands(const char* at, const char* cons
             if (!yEnd) break;
             if (n == room) {
                 settle();
-                // (Room in both first: nothing is appended when it cannot be had.)
-                x_.values.reserve(x_.values.size() + kBatch);
-                y_.values.reserve(y_.values.size() + kBatch);
-                xs = x_.values.Append(kBatch);
-                ys = y_.values.Append(kBatch);
+                const PairRoom batch = NewPairBatch();
+                xs = batch.xs;
+                ys = batch.ys;
                 n = 0;
-                room = kBatch;
+                room = kPairBatch;
             }
             pens_.push_back(pen);
             xs[n] = x;

@@ -742,6 +742,14 @@ private:
     // Takes the commands of one pair of short values from `at` on, with the
     // line breaks between them; gives where they end.
     const char* TakeOnePairCommands(const char* at, const char* end);
+    // Room for kPairBatch more values at the end of both X and Y (taken in
+    // both before either grows), for the pair readers to fill and settle.
+    static constexpr size_t kPairBatch = 256;
+    struct PairRoom {
+        int32_t* xs;
+        int32_t* ys;
+    };
+    [[gnu::cold]] PairRoom NewPairBatch();
 
     PointColumn& x_;
     PointColumn& y_;

@@ -117,6 +117,18 @@ struct Writing {
 };
 constexpr Writing kLongStrokeWritings[] = {{-1, 0}, {2, 1}, {3, 2}, {4, 7}, {2, 64}, {3, 150}};
 
+// The product gives the reference's files and messages for `job` in each of
+// those ways.
+void ExpectTheReferenceInEveryWriting(const literal::Job& job, MemoryPlatform& platform, WritingParts& writing) {
+    const literal::Outcome expected = literal::Split(job);
+    for (const Writing& w : kLongStrokeWritings) {
+        writing.Set(w.workers, w.slicePoints);
+        const literal::Outcome actual = RunProduct(job, platform);
+        EXPECT_EQ(expected.files, actual.files) << writing.Describe();
+        EXPECT_EQ(expected.messages, actual.messages) << writing.Describe();
+    }
+}
+
 std::string Describe(const literal::Job& job) {
     return "parts " + std::to_string(job.partCount) + ", frame " + std::to_string(job.bottomMm * 40) + " .. " +
            std::to_string(job.topMm * 40) + ", separator '" + job.decimalSeparator + "' then '" + job.laterDecimalSeparator + "', plot: " +
@@ -236,13 +248,7 @@ TEST(AgainstReference, LongStrokesSweepingThroughTheBands) {
             plot += ";";
         }
         job.plot = plot + "PU;";
-        literal::Outcome expected = literal::Split(job);
-        for (const Writing& w : kLongStrokeWritings) {
-            writing.Set(w.workers, w.slicePoints);
-            literal::Outcome actual = RunProduct(job, platform);
-            EXPECT_EQ(expected.files, actual.files) << writing.Describe();
-            EXPECT_EQ(expected.messages, actual.messages) << writing.Describe();
-        }
+        ExpectTheReferenceInEveryWriting(job, platform, writing);
     }
 }
 
@@ -261,13 +267,7 @@ TEST(AgainstReference, StrokeEnteringABandRightAfterASpan) {
     std::string plot = "IN;PU0,50;PD";
     for (int i = 2; i <= 8200; ++i) plot += (i > 2 ? "," : "") + std::to_string(i) + "," + (i < 8192 ? "50" : "150");
     job.plot = plot + ";PU;";
-    const literal::Outcome expected = literal::Split(job);
-    for (const Writing& w : kLongStrokeWritings) {
-        writing.Set(w.workers, w.slicePoints);
-        const literal::Outcome actual = RunProduct(job, platform);
-        EXPECT_EQ(expected.files, actual.files) << writing.Describe();
-        EXPECT_EQ(expected.messages, actual.messages) << writing.Describe();
-    }
+    ExpectTheReferenceInEveryWriting(job, platform, writing);
 }
 
 // Jobs of single points ("PU x,y;PD x,y;": a stroke of one point each), one
